@@ -1,0 +1,77 @@
+// Unicode 16.0 properties over scalar values: general category (generated table) and the
+// White_Space property, plus UTF-8 decoding of valid text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmic::unicode {
+
+// Order fixed by tools/gen_unicode_tables.py.
+enum class GeneralCategory : std::uint8_t {
+  Cn, Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl, No, Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So, Zs,
+  Zl, Zp, Cc, Cf, Cs, Co,
+};
+
+namespace detail {
+extern const std::uint16_t kCategoryStage1[0x110000 / 256];
+extern const std::uint8_t kCategoryStage2[];
+}  // namespace detail
+
+// Cn for values past U+10FFFF.
+inline GeneralCategory general_category(char32_t c) {
+  if (c >= 0x110000) return GeneralCategory::Cn;
+  return static_cast<GeneralCategory>(
+      detail::kCategoryStage2[detail::kCategoryStage1[c >> 8] * 256u + (c & 0xFF)]);
+}
+
+inline bool is_letter(GeneralCategory g) {
+  return g >= GeneralCategory::Lu && g <= GeneralCategory::Lo;
+}
+inline bool is_mark(GeneralCategory g) {
+  return g >= GeneralCategory::Mn && g <= GeneralCategory::Me;
+}
+inline bool is_number(GeneralCategory g) {
+  return g >= GeneralCategory::Nd && g <= GeneralCategory::No;
+}
+inline bool is_punctuation(GeneralCategory g) {
+  return g >= GeneralCategory::Pc && g <= GeneralCategory::Po;
+}
+inline bool is_symbol(GeneralCategory g) {
+  return g >= GeneralCategory::Sm && g <= GeneralCategory::So;
+}
+
+// The White_Space property (PropList.txt of Unicode 16.0).
+constexpr bool is_white_space(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+struct Decoded {
+  char32_t value;
+  std::uint32_t length;  // bytes, 1 to 4
+};
+
+// Decodes the scalar value starting at text[pos]. Precondition: pos < text.size() and the text
+// is valid UTF-8 from pos (a Python str's UTF-8 always is).
+inline Decoded decode_utf8(std::string_view text, std::size_t pos) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+  if (p[0] < 0x80) return {p[0], 1};
+  if (p[0] < 0xE0) return {static_cast<char32_t>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F)), 2};
+  if (p[0] < 0xF0)
+    return {static_cast<char32_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)), 3};
+  return {static_cast<char32_t>(((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) |
+                                ((p[2] & 0x3F) << 6) | (p[3] & 0x3F)),
+          4};
+}
+
+// Decodes the scalar value that ends just before text[pos]. Precondition: 0 < pos.
+inline Decoded decode_utf8_before(std::string_view text, std::size_t pos) {
+  std::size_t start = pos - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  return decode_utf8(text, start);
+}
+
+}  // namespace velmic::unicode

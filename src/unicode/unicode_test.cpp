@@ -1,0 +1,45 @@
+#include "unicode/unicode.h"
+
+#include <gtest/gtest.h>
+
+namespace velmic::unicode {
+namespace {
+
+TEST(Unicode, GeneralCategoryOfSampleCharacters) {
+  using G = GeneralCategory;
+  const std::pair<char32_t, G> cases[] = {
+      {U'A', G::Lu},     {U'a', G::Ll},     {0x01C5, G::Lt},   {0x02B0, G::Lm},
+      {0x4E2D, G::Lo},   {0x0300, G::Mn},   {0x0903, G::Mc},   {0x20DD, G::Me},
+      {U'7', G::Nd},     {0x2160, G::Nl},   {0x00B2, G::No},   {U'_', G::Pc},
+      {U'-', G::Pd},     {U'(', G::Ps},     {U')', G::Pe},     {0x00AB, G::Pi},
+      {0x00BB, G::Pf},   {U'!', G::Po},     {U'+', G::Sm},     {U'$', G::Sc},
+      {U'^', G::Sk},     {0x1F600, G::So},  {0x3000, G::Zs},   {0x2028, G::Zl},
+      {0x2029, G::Zp},   {0x0000, G::Cc},   {0x200B, G::Cf},   {0xD800, G::Cs},
+      {0xE000, G::Co},   {0x0378, G::Cn},   {0x10FFFF, G::Cn}, {0x110000, G::Cn},
+      // New in Unicode 16.0: Garay letters and the Egyptian hieroglyphs extension.
+      {0x10D50, G::Lu},  {0x13460, G::Lo},
+  };
+  for (auto [c, expected] : cases) EXPECT_EQ(general_category(c), expected) << std::hex << static_cast<std::uint32_t>(c);
+}
+
+TEST(Unicode, WhiteSpaceProperty) {
+  for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028,
+                     0x2029, 0x202F, 0x205F, 0x3000})
+    EXPECT_TRUE(is_white_space(c)) << std::hex << static_cast<std::uint32_t>(c);
+  for (char32_t c : {0x08, 0x0E, 0x1F, 0x21, 0x200B, 0x180E, 0xFEFF})
+    EXPECT_FALSE(is_white_space(c)) << std::hex << static_cast<std::uint32_t>(c);
+}
+
+TEST(Unicode, DecodesEveryLength) {
+  const std::string_view text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+  EXPECT_EQ(decode_utf8(text, 0).value, U'a');
+  EXPECT_EQ(decode_utf8(text, 1).value, 0xE9u);
+  EXPECT_EQ(decode_utf8(text, 3).value, 0x4E2Du);
+  EXPECT_EQ(decode_utf8(text, 6).value, 0x1F600u);
+  EXPECT_EQ(decode_utf8(text, 6).length, 4u);
+  EXPECT_EQ(decode_utf8_before(text, 10).value, 0x1F600u);
+  EXPECT_EQ(decode_utf8_before(text, 3).value, 0xE9u);
+}
+
+}  // namespace
+}  // namespace velmic::unicode
