@@ -1,0 +1,136 @@
+#include "md_parser/md_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/errors.h"
+
+namespace velmic::md_parser {
+namespace {
+
+using Ranges = std::vector<ByteRange>;
+
+const Ranges& list_of(const NodeRanges& ranges, NodeType type) {
+  return ranges.ranges_by_type[static_cast<std::size_t>(type)];
+}
+
+TEST(MdParserScan, WordsAndSentences) {
+  struct Case {
+    std::string text;
+    Ranges words, sentences;
+  };
+  const Case cases[] = {
+      {"Hello world. How are you? Fine!",
+       {{0, 5}, {6, 12}, {13, 16}, {17, 20}, {21, 25}, {26, 31}},
+       {{0, 12}, {13, 25}, {26, 31}}},
+      {"Wait... what?!", {{0, 7}, {8, 14}}, {{0, 5}, {6, 6}, {7, 7}, {8, 13}, {14, 14}}},
+      {"A.B.", {{0, 4}}, {{0, 2}, {3, 4}}},
+      {"3.14 is pi", {{0, 4}, {5, 7}, {8, 10}}, {{0, 2}, {3, 10}}},
+      {"# Title\n\nSome *text*.", {{0, 1}, {2, 7}, {9, 13}, {14, 21}}, {{0, 21}}},
+      {"  \n ", {}, {{0, 4}}},
+      {"no terminator here", {{0, 2}, {3, 13}, {14, 18}}, {{0, 18}}},
+      {"End.", {{0, 4}}, {{0, 4}}},
+      {"...", {{0, 3}}, {{0, 1}, {2, 2}, {3, 3}}},
+      // The byte after a terminator is skipped even when it starts a two-byte character.
+      {"a.\xC3\xA9", {{0, 4}}, {{0, 2}, {3, 4}}},
+      {"Is it? Yes", {{0, 2}, {3, 6}, {7, 10}}, {{0, 6}, {7, 10}}},
+      // Only the five ASCII blanks separate words; only '.', '!' and '?' end sentences.
+      {"a\x0B" "b\xC2\xA0" "c\t\f\r\nd", {{0, 6}, {10, 11}}, {{0, 11}}},
+      {"\xE3\x80\x82 x", {{0, 3}, {4, 5}}, {{0, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const NodeRanges ranges = MdParser::parse(c.text);
+    EXPECT_EQ(list_of(ranges, NodeType::Word), c.words);
+    EXPECT_EQ(list_of(ranges, NodeType::Sentence), c.sentences);
+    EXPECT_TRUE(list_of(ranges, NodeType::Root).empty());
+  }
+}
+
+TEST(MdParserScan, EmptyTextGivesThirtySixEmptyLists) {
+  const NodeRanges ranges = MdParser::parse("");
+  for (const auto& list : ranges.ranges_by_type) EXPECT_TRUE(list.empty());
+}
+
+markdown::Node node(NodeType kind, std::uint32_t start, std::uint32_t end,
+                    std::uint32_t subtree_end) {
+  return {kind, start, end, subtree_end};
+}
+
+TEST(MdParserWalk, RecordsEveryNodeAndMergesNestedRangesOfOneKind) {
+  // > > *a* **b**
+  //
+  // - x
+  //   - y
+  using enum NodeType;
+  markdown::Document document;
+  document.nodes = {
+      node(Blockquote, 0, 13, 7),  // 0
+      node(Blockquote, 2, 13, 7),  // 1
+      node(Paragraph, 4, 13, 7),   // 2
+      node(Emphasis, 4, 7, 5),     // 3
+      node(Text, 5, 6, 5),         // 4
+      node(Strong, 8, 13, 7),      // 5
+      node(Text, 10, 11, 7),       // 6
+      node(List, 15, 26, 15),      // 7
+      node(ListItem, 15, 26, 15),  // 8
+      node(Paragraph, 17, 18, 11), // 9
+      node(Text, 17, 18, 11),      // 10
+      node(List, 21, 26, 15),      // 11
+      node(ListItem, 21, 26, 15),  // 12
+      node(Paragraph, 25, 26, 15), // 13
+      node(Text, 25, 26, 15),      // 14
+  };
+  NodeRanges ranges = NodeRanges::new_();
+  MdParser::visit_node(document, 0, ranges);
+  // Pre-order: the outer quote before the inner one, the paragraph before its inlines.
+  EXPECT_EQ(list_of(ranges, Blockquote), (Ranges{{0, 13}, {2, 13}}));
+  EXPECT_EQ(list_of(ranges, Text), (Ranges{{5, 6}, {10, 11}}));
+  EXPECT_TRUE(list_of(ranges, List).empty());
+
+  MdParser::visit_node(document, 7, ranges);
+  EXPECT_EQ(list_of(ranges, Paragraph), (Ranges{{4, 13}, {17, 18}, {25, 26}}));
+  ranges.deduplicate_ranges();
+  EXPECT_EQ(list_of(ranges, Blockquote), (Ranges{{0, 13}}));
+  EXPECT_EQ(list_of(ranges, List), (Ranges{{15, 26}}));
+  EXPECT_EQ(list_of(ranges, ListItem), (Ranges{{15, 26}}));
+  EXPECT_EQ(list_of(ranges, Emphasis), (Ranges{{4, 7}}));
+  EXPECT_EQ(list_of(ranges, Strong), (Ranges{{8, 13}}));
+}
+
+TEST(MdParserWalk, LooksForNoChildrenUnderLeafKinds) {
+  using enum NodeType;
+  markdown::Document document;
+  // A code block claiming a descendant: leaves are recorded, and nothing below them.
+  document.nodes = {node(Code, 0, 9, 2), node(Text, 4, 5, 2), node(Html, 10, 12, 3)};
+  NodeRanges ranges = NodeRanges::new_();
+  MdParser::visit_node(document, 0, ranges);
+  MdParser::visit_node(document, 2, ranges);
+  EXPECT_EQ(list_of(ranges, Code), (Ranges{{0, 9}}));
+  EXPECT_EQ(list_of(ranges, Html), (Ranges{{10, 12}}));
+  EXPECT_TRUE(list_of(ranges, Text).empty());
+}
+
+TEST(MdParserWalk, DeepNestingNeedsNoStack) {
+  constexpr std::uint32_t kDepth = 200000;
+  markdown::Document document;
+  for (std::uint32_t i = 0; i < kDepth; ++i) {
+    document.nodes.push_back(node(NodeType::Blockquote, 2 * i, 2 * kDepth, kDepth));
+  }
+  NodeRanges ranges = NodeRanges::new_();
+  MdParser::visit_node(document, 0, ranges);
+  EXPECT_EQ(list_of(ranges, NodeType::Blockquote).size(), kDepth);
+  ranges.deduplicate_ranges();
+  EXPECT_EQ(list_of(ranges, NodeType::Blockquote), (Ranges{{0, 2 * kDepth}}));
+}
+
+TEST(MdParserWalk, MalformedSubtreeEndIsAnInternalFailure) {
+  markdown::Document document;
+  document.nodes = {node(NodeType::Paragraph, 0, 3, 2), node(NodeType::Text, 0, 3, 1)};
+  NodeRanges ranges = NodeRanges::new_();
+  EXPECT_THROW(MdParser::visit_node(document, 0, ranges), InternalFailure);
+}
+
+}  // namespace
+}  // namespace velmic::md_parser
