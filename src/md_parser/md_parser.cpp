@@ -83,8 +83,8 @@ void MdParser::visit_node(const markdown::Document& document, std::uint32_t node
                           NodeRanges& ranges) {
   const std::vector<markdown::Node>& nodes = document.nodes;
   // Clamped to the list, so that a subtree claiming to reach past it fails the check below.
-  const auto end = static_cast<std::uint32_t>(
-      std::min<std::size_t>(nodes[node].subtree_end, nodes.size()));
+  const auto end =
+      static_cast<std::uint32_t>(std::min<std::size_t>(nodes[node].subtree_end, nodes.size()));
   std::uint32_t i = node;
   while (i < end) {
     const markdown::Node& current = nodes[i];

@@ -36,7 +36,11 @@ TEST(MdParserScan, WordsAndSentences) {
       {"a.\xC3\xA9", {{0, 4}}, {{0, 2}, {3, 4}}},
       {"Is it? Yes", {{0, 2}, {3, 6}, {7, 10}}, {{0, 6}, {7, 10}}},
       // Only the five ASCII blanks separate words; only '.', '!' and '?' end sentences.
-      {"a\x0B" "b\xC2\xA0" "c\t\f\r\nd", {{0, 6}, {10, 11}}, {{0, 11}}},
+      {"a\x0B"
+       "b\xC2\xA0"
+       "c\t\f\r\nd",
+       {{0, 6}, {10, 11}},
+       {{0, 11}}},
       {"\xE3\x80\x82 x", {{0, 3}, {4, 5}}, {{0, 5}}},
   };
   for (const Case& c : cases) {
@@ -66,21 +70,21 @@ TEST(MdParserWalk, RecordsEveryNodeAndMergesNestedRangesOfOneKind) {
   using enum NodeType;
   markdown::Document document;
   document.nodes = {
-      node(Blockquote, 0, 13, 7),  // 0
-      node(Blockquote, 2, 13, 7),  // 1
-      node(Paragraph, 4, 13, 7),   // 2
-      node(Emphasis, 4, 7, 5),     // 3
-      node(Text, 5, 6, 5),         // 4
-      node(Strong, 8, 13, 7),      // 5
-      node(Text, 10, 11, 7),       // 6
-      node(List, 15, 26, 15),      // 7
-      node(ListItem, 15, 26, 15),  // 8
-      node(Paragraph, 17, 18, 11), // 9
-      node(Text, 17, 18, 11),      // 10
-      node(List, 21, 26, 15),      // 11
-      node(ListItem, 21, 26, 15),  // 12
-      node(Paragraph, 25, 26, 15), // 13
-      node(Text, 25, 26, 15),      // 14
+      node(Blockquote, 0, 13, 7),   // 0
+      node(Blockquote, 2, 13, 7),   // 1
+      node(Paragraph, 4, 13, 7),    // 2
+      node(Emphasis, 4, 7, 5),      // 3
+      node(Text, 5, 6, 5),          // 4
+      node(Strong, 8, 13, 7),       // 5
+      node(Text, 10, 11, 7),        // 6
+      node(List, 15, 26, 15),       // 7
+      node(ListItem, 15, 26, 15),   // 8
+      node(Paragraph, 17, 18, 11),  // 9
+      node(Text, 17, 18, 11),       // 10
+      node(List, 21, 26, 15),       // 11
+      node(ListItem, 21, 26, 15),   // 12
+      node(Paragraph, 25, 26, 15),  // 13
+      node(Text, 25, 26, 15),       // 14
   };
   NodeRanges ranges = NodeRanges::new_();
   MdParser::visit_node(document, 0, ranges);

@@ -73,8 +73,7 @@ void fill_triangle(std::uint64_t scale, std::uint64_t length, std::span<std::uin
 
 }  // namespace
 
-void const_punishment(std::uint64_t scale, std::uint64_t length,
-                      std::span<std::uint64_t> segment) {
+void const_punishment(std::uint64_t scale, std::uint64_t length, std::span<std::uint64_t> segment) {
   const std::uint64_t count = writable(length, segment);
   for (std::uint64_t i = 0; i < count; ++i) segment[i] = scale;
   check_fits(length, segment);

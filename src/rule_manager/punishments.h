@@ -18,8 +18,7 @@ using PunishmentFunction = void (*)(std::uint64_t scale, std::uint64_t length,
 // "const": scale everywhere.
 void const_punishment(std::uint64_t scale, std::uint64_t length, std::span<std::uint64_t> segment);
 // "linear": 1, 2, ..., length; the scale is not read.
-void linear_punishment(std::uint64_t scale, std::uint64_t length,
-                       std::span<std::uint64_t> segment);
+void linear_punishment(std::uint64_t scale, std::uint64_t length, std::span<std::uint64_t> segment);
 // "triangular": 0 at both ends rising to scale at the centre; scale itself when length is 1.
 void triangular_punishment(std::uint64_t scale, std::uint64_t length,
                            std::span<std::uint64_t> segment);

@@ -1,0 +1,206 @@
+#include "rule_manager/rule_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/errors.h"
+
+namespace velmic::rule_manager {
+namespace {
+
+using md_parser::ByteRange;
+using md_parser::NodeRanges;
+using punishments::const_punishment;
+using punishments::inverse_triangular_punishment;
+using punishments::linear_punishment;
+using punishments::reverse_linear_punishment;
+using punishments::triangular_punishment;
+using rules::DEFAULT_RULES;
+using rules::Rule;
+using Values = std::vector<std::uint64_t>;
+using Rows = std::vector<Values>;
+
+constexpr std::uint64_t kTwo63 = std::uint64_t{1} << 63;
+
+NodeRanges ranges_with(std::initializer_list<std::pair<NodeType, std::vector<ByteRange>>> lists) {
+  NodeRanges ranges = NodeRanges::new_();
+  for (const auto& [type, list] : lists)
+    ranges.ranges_by_type[static_cast<std::size_t>(type)] = list;
+  return ranges;
+}
+
+Rule rule(NodeType type, punishments::PunishmentFunction on, std::uint64_t on_scale,
+          punishments::PunishmentFunction off, std::uint64_t off_scale) {
+  return {static_cast<std::uint8_t>(type), on, on_scale, off, off_scale};
+}
+
+// Builds with and without the breakdown, checks that both give the same punishments and
+// returns the breakdown.
+Rows breakdown_of(const NodeRanges& ranges, std::uint64_t text_len,
+                  std::optional<std::span<const Rule>> rules, const Values& expected_sum) {
+  PunishmentVector with = RuleManager::build_punishment_vector(ranges, text_len, rules, true);
+  const PunishmentVector without =
+      RuleManager::build_punishment_vector(ranges, text_len, rules, false);
+  EXPECT_EQ(with.punishments, expected_sum);
+  EXPECT_EQ(without.punishments, expected_sum);
+  EXPECT_FALSE(without.punishment_breakdown.has_value());
+  EXPECT_TRUE(with.punishment_breakdown.has_value());
+  return with.punishment_breakdown.value_or(Rows{});
+}
+
+TEST(RuleManager, DefaultRulesOnAOneLineParagraph) {
+  const NodeRanges ranges = ranges_with({{NodeType::Paragraph, {{0, 12}}},
+                                         {NodeType::Text, {{0, 12}}},
+                                         {NodeType::Word, {{0, 5}, {6, 12}}},
+                                         {NodeType::Sentence, {{0, 12}}}});
+  const Rows rows = breakdown_of(ranges, 12, std::nullopt,
+                                 {400, 390, 380, 370, 360, 200, 349, 357, 365, 373, 381, 389});
+  ASSERT_EQ(rows.size(), 13u);
+  Rows expected(13, Values(12, 0));
+  expected[0] = Values(12, 50);
+  expected[1] = {50, 41, 32, 23, 14, 5, 5, 14, 23, 32, 41, 50};
+  expected[2] = {50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39};
+  expected[5] = {150, 150, 150, 150, 150, 0, 150, 150, 150, 150, 150, 150};
+  expected[6] = Values(12, 100);
+  EXPECT_EQ(rows, expected);
+}
+
+TEST(RuleManager, SegmentWalk) {
+  const Rule heading = DEFAULT_RULES[2];
+  Values falling(55, 0);
+  for (std::uint64_t i = 0; i < 50; ++i) falling[i] = 50 - i;
+  EXPECT_EQ(breakdown_of(NodeRanges::new_(), 55, std::span(&heading, 1), falling), Rows{falling});
+
+  // Every gap counts from its own start; an empty range splits its gap in two.
+  const Rule emphasis[] = {rule(NodeType::Emphasis, const_punishment, 7, linear_punishment, 0)};
+  struct Case {
+    std::vector<ByteRange> list;
+    std::uint64_t text_len;
+    Values row;
+  };
+  const Case cases[] = {
+      {{{2, 4}, {6, 7}}, 10, {1, 2, 7, 7, 1, 2, 7, 1, 2, 3}},
+      {{{3, 3}}, 6, {1, 2, 3, 1, 2, 3}},
+      {{}, 4, {1, 2, 3, 4}},
+      {{{0, 3}}, 3, {7, 7, 7}},
+      {{{0, 0}, {2, 2}, {4, 4}}, 4, {1, 2, 1, 2}},
+      {{{1, 4}}, 6, {1, 7, 7, 7, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.size());
+    const NodeRanges ranges = ranges_with({{NodeType::Emphasis, c.list}});
+    EXPECT_EQ(breakdown_of(ranges, c.text_len, emphasis, c.row), Rows{c.row});
+  }
+}
+
+TEST(RuleManager, SumsWrap) {
+  const Rule paragraph[] = {
+      rule(NodeType::Paragraph, const_punishment, kTwo63, const_punishment, 0),
+      rule(NodeType::Paragraph, const_punishment, kTwo63, const_punishment, 5),
+  };
+  const NodeRanges ranges = ranges_with({{NodeType::Paragraph, {{0, 2}}}});
+  EXPECT_EQ(breakdown_of(ranges, 3, paragraph, {0, 0, 5}),
+            (Rows{{kTwo63, kTwo63, 0}, {kTwo63, kTwo63, 5}}));
+}
+
+TEST(RuleManager, EmptyTextAndEmptyRuleList) {
+  EXPECT_EQ(breakdown_of(NodeRanges::new_(), 0, std::nullopt, {}), Rows(13));
+  const NodeRanges ranges = ranges_with({{NodeType::Word, {{0, 3}}}});
+  EXPECT_EQ(breakdown_of(ranges, 4, std::span<const Rule>(), Values(4, 0)), Rows{});
+}
+
+TEST(RuleManager, RowsFollowRuleOrder) {
+  const Rule rules[] = {
+      rule(NodeType::Word, const_punishment, 3, const_punishment, 0),
+      rule(NodeType::Paragraph, const_punishment, 10, const_punishment, 0),
+      rule(NodeType::Word, const_punishment, 3, const_punishment, 0),
+  };
+  const NodeRanges ranges =
+      ranges_with({{NodeType::Paragraph, {{0, 3}}}, {NodeType::Word, {{1, 2}}}});
+  EXPECT_EQ(breakdown_of(ranges, 3, rules, {10, 16, 10}),
+            (Rows{{0, 3, 0}, {10, 10, 10}, {0, 3, 0}}));
+}
+
+TEST(RuleManager, RangeBeyondTheTextIsAnInternalFailure) {
+  const Rule word[] = {rule(NodeType::Word, const_punishment, 1, const_punishment, 0)};
+  for (const std::vector<ByteRange>& list :
+       {std::vector<ByteRange>{{2, 6}}, std::vector<ByteRange>{{6, 7}},
+        std::vector<ByteRange>{{0, 1}, {7, 7}}}) {
+    const NodeRanges ranges = ranges_with({{NodeType::Word, list}});
+    for (bool return_vectors : {false, true}) {
+      try {
+        RuleManager::build_punishment_vector(ranges, 5, word, return_vectors);
+        ADD_FAILURE() << "no failure";
+      } catch (const InternalFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("out of range for slice of length 5"),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+// Every row position is the sum of the segments covering it, each segment's values from a fresh
+// list of zeros: the walk exactly as described, without shortcuts.
+Values reference_punishments(const NodeRanges& ranges, std::uint64_t text_len,
+                             std::span<const Rule> rules) {
+  Values sum(text_len, 0);
+  for (const Rule& r : rules) {
+    Values row(text_len, 0);
+    auto add = [&](punishments::PunishmentFunction shape, std::uint64_t scale, std::uint64_t a,
+                   std::uint64_t b) {
+      Values values(b - a, 0);
+      shape(scale, b - a, values);
+      for (std::uint64_t i = 0; i < b - a; ++i) row[a + i] += values[i];
+    };
+    std::uint64_t previous_end = 0;
+    for (const ByteRange& range : ranges.ranges_by_type[r.nodetype]) {
+      if (range.start > previous_end) add(r.off_punishment, r.off_scale, previous_end, range.start);
+      if (range.end > range.start) add(r.on_punishment, r.on_scale, range.start, range.end);
+      previous_end = range.end;
+    }
+    if (text_len > previous_end) add(r.off_punishment, r.off_scale, previous_end, text_len);
+    for (std::uint64_t i = 0; i < text_len; ++i) sum[i] += row[i];
+  }
+  return sum;
+}
+
+TEST(RuleManager, MatchesTheLiteralWalkOnRandomRanges) {
+  std::mt19937_64 random(7);
+  const punishments::PunishmentFunction shapes[] = {
+      const_punishment, linear_punishment, triangular_punishment, reverse_linear_punishment,
+      inverse_triangular_punishment};
+  for (int round = 0; round < 300; ++round) {
+    const std::uint64_t text_len = random() % 120;
+    NodeRanges ranges = NodeRanges::new_();
+    for (auto type : {NodeType::Paragraph, NodeType::Word, NodeType::List}) {
+      auto& list = ranges.ranges_by_type[static_cast<std::size_t>(type)];
+      for (std::uint64_t k = random() % 8; k > 0; --k) {
+        const auto a = static_cast<std::uint32_t>(random() % (text_len + 1));
+        const auto b = static_cast<std::uint32_t>(a + random() % (text_len + 1 - a));
+        list.push_back({a, b});
+      }
+    }
+    // Half the rounds keep the lists as drawn (unsorted, overlapping), to check that overlapping
+    // segments add up the same way on every path.
+    if (round % 2 == 0) ranges.deduplicate_ranges();
+    std::vector<Rule> rules;
+    for (std::uint64_t k = random() % 6; k > 0; --k) {
+      const auto type = static_cast<NodeType>(random() % 2 ? 33 : (random() % 2 ? 34 : 4));
+      const std::uint64_t on_scale =
+          random() % 3 == 0 ? UINT64_MAX - random() % 100 : random() % 200;
+      rules.push_back(
+          rule(type, shapes[random() % 5], on_scale, shapes[random() % 5], random() % 3));
+    }
+    SCOPED_TRACE(round);
+    const Values expected = reference_punishments(ranges, text_len, rules);
+    for (bool return_vectors : {false, true}) {
+      EXPECT_EQ(
+          RuleManager::build_punishment_vector(ranges, text_len, rules, return_vectors).punishments,
+          expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmic::rule_manager
