@@ -24,7 +24,9 @@ struct ContentLine {
 };
 
 // Appends the inline nodes of one leaf block to out, in pre-order, with subtree_end indices
-// relative to out (so the caller appends them right after the block's own node).
+// relative to out (so the caller appends them right after the block's own node): each node's
+// subtree_end is the index in out one past its last descendant. Spaces and tabs at the start of
+// a line and at the end of the last line are ignored, so a caller may leave them in the lines.
 void parse_inlines(std::string_view text, std::span<const ContentLine> lines,
                    const DefinitionLabels& definitions, std::vector<Node>& out);
 

@@ -1,0 +1,152 @@
+// Autolinks and inline HTML by the CommonMark grammar:
+//   autolink      '<' scheme ':' (no space, control, '<' or '>')* '>'   scheme [A-Za-z][A-Za-z0-9+.-]{1,31}
+//                 '<' local '@' label ('.' label)* '>'
+//   open tag      '<' name (ws+ attribute)* ws* '/'? '>'
+//   closing tag   '</' name ws* '>'
+//   comment       '<!-->' | '<!--->' | '<!--' ... '-->'
+//   instruction   '<?' ... '?>'
+//   declaration   '<!' [A-Za-z] ... '>'
+//   CDATA         '<![CDATA[' ... ']]>'
+// where ws is a space, a tab or a line ending.
+#include "markdown/inline_html.h"
+
+#include "markdown/inline_chars.h"
+
+namespace velmic::markdown {
+namespace {
+
+bool is_scheme_char(char c) { return is_ascii_alphanumeric(c) || c == '+' || c == '.' || c == '-'; }
+
+bool is_email_local_char(char c) {
+  return is_ascii_alphanumeric(c) || std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+}
+
+// '<' local '@' label ('.' label)* '>' from content[pos] == '<'.
+std::uint32_t scan_email_autolink(std::string_view content, std::uint32_t pos) {
+  const auto size = static_cast<std::uint32_t>(content.size());
+  std::uint32_t i = pos + 1;
+  while (i < size && is_email_local_char(content[i])) ++i;
+  if (i == pos + 1 || i >= size || content[i] != '@') return 0;
+  ++i;
+  while (true) {
+    // One label: alphanumeric, up to 63 characters, hyphens only inside.
+    const std::uint32_t label_start = i;
+    while (i < size && (is_ascii_alphanumeric(content[i]) || content[i] == '-') &&
+           i - label_start < 63) {
+      ++i;
+    }
+    if (i == label_start || content[label_start] == '-' || content[i - 1] == '-') return 0;
+    if (i >= size) return 0;
+    if (content[i] == '>') return i + 1;
+    if (content[i] != '.') return 0;
+    ++i;
+  }
+}
+
+}  // namespace
+
+std::uint32_t scan_autolink(std::string_view content, std::uint32_t pos) {
+  const auto size = static_cast<std::uint32_t>(content.size());
+  std::uint32_t i = pos + 1;
+  if (i < size && is_ascii_alpha(content[i])) {
+    ++i;
+    while (i < size && is_scheme_char(content[i]) && i - pos - 1 < 32) ++i;
+    const std::uint32_t scheme_length = i - pos - 1;
+    if (scheme_length >= 2 && i < size && content[i] == ':') {
+      ++i;
+      while (i < size && content[i] != '>' && content[i] != '<' && content[i] != ' ' &&
+             !is_ascii_control(content[i])) {
+        ++i;
+      }
+      if (i < size && content[i] == '>') return i + 1;
+      return 0;
+    }
+  }
+  return scan_email_autolink(content, pos);
+}
+
+std::uint32_t HtmlScanner::find_end(std::uint32_t from, std::string_view terminator,
+                                    std::uint32_t& absent_from) {
+  if (from >= absent_from) return 0;
+  const std::size_t found = content_.find(terminator, from);
+  if (found == std::string_view::npos) {
+    absent_from = from;
+    return 0;
+  }
+  return static_cast<std::uint32_t>(found + terminator.size());
+}
+
+std::uint32_t HtmlScanner::scan(std::uint32_t pos) {
+  const auto size = static_cast<std::uint32_t>(content_.size());
+  if (pos + 1 >= size) return 0;
+  const char c = content_[pos + 1];
+  if (is_ascii_alpha(c)) return scan_open_tag(pos);
+  if (c == '/') return scan_closing_tag(pos);
+  if (c == '?') return find_end(pos + 2, "?>", instruction_end_absent_from_);
+  if (c != '!') return 0;
+  const std::string_view rest = content_.substr(pos + 2);
+  if (rest.starts_with("--")) {
+    if (rest.substr(2).starts_with(">")) return pos + 5;
+    if (rest.substr(2).starts_with("->")) return pos + 6;
+    return find_end(pos + 4, "-->", comment_end_absent_from_);
+  }
+  if (rest.starts_with("[CDATA[")) return find_end(pos + 9, "]]>", cdata_end_absent_from_);
+  if (!rest.empty() && is_ascii_alpha(rest[0])) {
+    return find_end(pos + 3, ">", declaration_end_absent_from_);
+  }
+  return 0;
+}
+
+std::uint32_t HtmlScanner::scan_closing_tag(std::uint32_t pos) const {
+  const auto size = static_cast<std::uint32_t>(content_.size());
+  std::uint32_t i = pos + 2;
+  if (i >= size || !is_ascii_alpha(content_[i])) return 0;
+  while (i < size && (is_ascii_alphanumeric(content_[i]) || content_[i] == '-')) ++i;
+  while (i < size && is_content_whitespace(content_[i])) ++i;
+  return i < size && content_[i] == '>' ? i + 1 : 0;
+}
+
+std::uint32_t HtmlScanner::scan_open_tag(std::uint32_t pos) const {
+  const auto size = static_cast<std::uint32_t>(content_.size());
+  std::uint32_t i = pos + 1;
+  while (i < size && (is_ascii_alphanumeric(content_[i]) || content_[i] == '-')) ++i;
+  while (true) {
+    const std::uint32_t before_space = i;
+    while (i < size && is_content_whitespace(content_[i])) ++i;
+    if (i >= size) return 0;
+    const char c = content_[i];
+    if (c == '>') return i + 1;
+    if (c == '/') return i + 1 < size && content_[i + 1] == '>' ? i + 2 : 0;
+    // An attribute needs whitespace before it.
+    if (i == before_space) return 0;
+    if (!(is_ascii_alpha(c) || c == '_' || c == ':')) return 0;
+    ++i;
+    while (i < size && (is_ascii_alphanumeric(content_[i]) || content_[i] == '_' ||
+                        content_[i] == '.' || content_[i] == ':' || content_[i] == '-')) {
+      ++i;
+    }
+    // Optional value specification: ws* '=' ws* value.
+    std::uint32_t j = i;
+    while (j < size && is_content_whitespace(content_[j])) ++j;
+    if (j >= size || content_[j] != '=') continue;
+    ++j;
+    while (j < size && is_content_whitespace(content_[j])) ++j;
+    if (j >= size) return 0;
+    const char quote = content_[j];
+    if (quote == '"' || quote == '\'') {
+      const std::size_t close = content_.find(quote, j + 1);
+      if (close == std::string_view::npos) return 0;
+      i = static_cast<std::uint32_t>(close + 1);
+    } else {
+      const std::uint32_t value_start = j;
+      while (j < size && !is_content_whitespace(content_[j]) &&
+             std::string_view("\"'=<>`").find(content_[j]) == std::string_view::npos) {
+        ++j;
+      }
+      if (j == value_start) return 0;
+      i = j;
+    }
+  }
+}
+
+}  // namespace velmic::markdown

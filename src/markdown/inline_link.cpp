@@ -1,0 +1,111 @@
+// Inline link resources and labels by the CommonMark grammar:
+//   resource     '(' ws* [destination [ws+ title]] ws* ')'
+//   destination  '<' (no '\n', unescaped '<' or '>')* '>'
+//                | a non-empty run without spaces or controls whose unescaped parentheses
+//                  balance, nested at most 32 deep
+//   title        '"' ... '"' | '\'' ... '\'' | '(' ... ')' (no unescaped '(' inside)
+//   label        '[' (no unescaped '[' or ']')* ']'   at most 999 bytes inside
+// where ws is a space, a tab or a line ending; a backslash escapes any ASCII punctuation.
+#include "markdown/inline_link.h"
+
+#include "markdown/inline_chars.h"
+
+namespace velmic::markdown {
+namespace {
+
+constexpr int kDestinationParenthesesMax = 32;
+
+std::uint32_t skip_whitespace(std::string_view content, std::uint32_t i) {
+  while (i < content.size() && is_content_whitespace(content[i])) ++i;
+  return i;
+}
+
+bool is_escape(std::string_view content, std::uint32_t i) {
+  return content[i] == '\\' && i + 1 < content.size() && is_ascii_punctuation(content[i + 1]);
+}
+
+// A destination starting at content[i]: one past it, or 0.
+std::uint32_t scan_destination(std::string_view content, std::uint32_t i) {
+  const auto size = static_cast<std::uint32_t>(content.size());
+  if (content[i] == '<') {
+    ++i;
+    while (i < size) {
+      const char c = content[i];
+      if (c == '>') return i + 1;
+      if (c == '<' || c == '\n') return 0;
+      i += is_escape(content, i) ? 2 : 1;
+    }
+    return 0;
+  }
+  const std::uint32_t start = i;
+  int depth = 0;
+  while (i < size) {
+    const char c = content[i];
+    if (c == ' ' || is_ascii_control(c)) break;
+    if (c == '(') {
+      if (++depth > kDestinationParenthesesMax) return 0;
+    } else if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    }
+    i += is_escape(content, i) ? 2 : 1;
+  }
+  if (i == start || depth != 0) return 0;
+  return i;
+}
+
+// A title starting at content[i] (a quote or '('): one past it, or 0.
+std::uint32_t scan_title(std::string_view content, std::uint32_t i) {
+  const auto size = static_cast<std::uint32_t>(content.size());
+  const char open = content[i];
+  const char close = open == '(' ? ')' : open;
+  ++i;
+  while (i < size) {
+    const char c = content[i];
+    if (c == close) return i + 1;
+    if (open == '(' && c == '(') return 0;
+    i += is_escape(content, i) ? 2 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint32_t scan_link_resource(std::string_view content, std::uint32_t pos) {
+  const auto size = static_cast<std::uint32_t>(content.size());
+  std::uint32_t i = skip_whitespace(content, pos + 1);
+  if (i >= size) return 0;
+  if (content[i] == ')') return i + 1;
+  i = scan_destination(content, i);
+  if (i == 0) return 0;
+  const std::uint32_t after_destination = i;
+  i = skip_whitespace(content, i);
+  if (i >= size) return 0;
+  if (i > after_destination && (content[i] == '"' || content[i] == '\'' || content[i] == '(')) {
+    i = scan_title(content, i);
+    if (i == 0) return 0;
+    i = skip_whitespace(content, i);
+  }
+  return i < size && content[i] == ')' ? i + 1 : 0;
+}
+
+std::uint32_t scan_link_label(std::string_view content, std::uint32_t pos) {
+  const auto size = static_cast<std::uint32_t>(content.size());
+  std::uint32_t i = pos + 1;
+  while (i < size && i - pos - 1 <= kLinkLabelMaxBytes) {
+    const char c = content[i];
+    if (c == ']') return i - pos - 1 <= kLinkLabelMaxBytes ? i + 1 : 0;
+    if (c == '[') return 0;
+    i += is_escape(content, i) ? 2 : 1;
+  }
+  return 0;
+}
+
+bool label_has_content(std::string_view label) {
+  for (const char c : label) {
+    if (!is_content_whitespace(c) && c != '\r') return true;
+  }
+  return false;
+}
+
+}  // namespace velmic::markdown

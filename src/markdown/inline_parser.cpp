@@ -1,0 +1,361 @@
+// Inline parsing of one leaf block.
+//
+// Phases:
+// 1. The block's lines are joined into one buffer (InlineContent); all scanning happens there.
+// 2. One left-to-right scan appends items to the working tree (InlineTree): runs of literal
+//    data, code spans, autolinks, inline HTML and hard breaks as soon as they are recognised;
+//    delimiter runs of '*' and '_' and the brackets '[' and '![' as Text items that are also
+//    pushed on the delimiter stack or the bracket stack. At each ']' the newest bracket is
+//    tried as a link or image: an inline resource, a full, collapsed or shortcut reference that
+//    names one of the document's definitions. A link takes the items after its bracket as its
+//    children, after resolving the emphasis among them.
+// 3. The emphasis of the remaining delimiters is resolved (DelimiterStack::resolve).
+// 4. The tree is written out in pre-order; adjacent Text items become one Text node, and an
+//    image's description is not written (mdast images have no children).
+//
+// Text positions: a Text node spans from its first byte of data to its last. Data excludes the
+// backslash of an escape, the spaces and tabs that end a line (a soft break's line ending is
+// data, a hard break's belongs to the Break) and the indentation that starts a line; those gaps
+// lie inside a Text node when data follows them, and outside otherwise.
+//
+// Time is linear in the content: each construct's scan is bounded (see the scanners' own notes),
+// every bracket is tried once, and emphasis resolution keeps per-kind lower bounds.
+#include "markdown/inline_parser.h"
+
+#include <vector>
+
+#include "markdown/inline_chars.h"
+#include "markdown/inline_code_span.h"
+#include "markdown/inline_content.h"
+#include "markdown/inline_emphasis.h"
+#include "markdown/inline_html.h"
+#include "markdown/inline_link.h"
+#include "markdown/inline_tree.h"
+
+namespace velmic::markdown {
+namespace {
+
+struct Bracket {
+  std::int32_t item;            // the Text item of "[" or "!["
+  bool image;
+  std::uint32_t text_start;     // content offset just after the bracket
+  std::int32_t delimiter_bottom;  // the newest delimiter before the bracket
+  bool bracket_after = false;   // another bracket was opened after this one
+};
+
+bool is_special(char c) {
+  switch (c) {
+    case '\\': case '`': case '*': case '_': case '[': case '!': case ']': case '<': case '\n':
+      return true;
+    default:
+      return false;
+  }
+}
+
+class InlineScanner {
+ public:
+  InlineScanner(const InlineContent& content, const DefinitionLabels& definitions)
+      : content_(content),
+        bytes_(content.bytes()),
+        definitions_(definitions),
+        backtick_runs_(bytes_),
+        html_(bytes_) {}
+
+  void scan();
+  void write(std::vector<Node>& out) const;
+
+ private:
+  // Adds content[start, end) to the pending run of literal data.
+  void add_data(std::uint32_t start, std::uint32_t end) {
+    if (!has_pending_) {
+      has_pending_ = true;
+      pending_start_ = start;
+    }
+    pending_end_ = end;
+  }
+  // Appends the pending data as a Text item.
+  void flush_data() {
+    if (has_pending_) tree_.append(NodeType::Text, pending_start_, pending_end_);
+    has_pending_ = false;
+  }
+
+  std::uint32_t on_backslash(std::uint32_t pos);
+  std::uint32_t on_backticks(std::uint32_t pos);
+  std::uint32_t on_delimiter_run(std::uint32_t pos);
+  std::uint32_t on_open_bracket(std::uint32_t pos, bool image);
+  std::uint32_t on_close_bracket(std::uint32_t pos);
+  std::uint32_t on_angle_bracket(std::uint32_t pos);
+  std::uint32_t on_line_ending(std::uint32_t pos);
+
+  // Whether `label` (raw bytes between brackets) names a definition.
+  bool is_defined(std::string_view label) const {
+    if (definitions_.empty() || label.size() > kLinkLabelMaxBytes || !label_has_content(label)) {
+      return false;
+    }
+    return definitions_.contains_normalized(normalize_label(label));
+  }
+  // One past the reference after a closing bracket at pos, or 0 when the text of `bracket`
+  // followed by what comes after pos makes no reference to a definition.
+  std::uint32_t match_reference(const Bracket& bracket, std::uint32_t pos) const;
+
+  void pop_bracket() {
+    brackets_.pop_back();
+    if (links_allowed_from_ > brackets_.size()) links_allowed_from_ = brackets_.size();
+  }
+
+  const InlineContent& content_;
+  std::string_view bytes_;
+  const DefinitionLabels& definitions_;
+  BacktickRuns backtick_runs_;
+  HtmlScanner html_;
+  InlineTree tree_;
+  DelimiterStack delimiters_;
+  std::vector<Bracket> brackets_;
+  // Link brackets below this stack index are inactive: a link formed after them (links may not
+  // contain links). Image brackets stay active.
+  std::size_t links_allowed_from_ = 0;
+  bool has_pending_ = false;
+  std::uint32_t pending_start_ = 0;
+  std::uint32_t pending_end_ = 0;
+};
+
+void InlineScanner::scan() {
+  const auto size = static_cast<std::uint32_t>(bytes_.size());
+  std::uint32_t pos = 0;
+  while (pos < size) {
+    switch (bytes_[pos]) {
+      case '\\': pos = on_backslash(pos); break;
+      case '`': pos = on_backticks(pos); break;
+      case '*': case '_': pos = on_delimiter_run(pos); break;
+      case '[': pos = on_open_bracket(pos, false); break;
+      case '!':
+        if (pos + 1 < size && bytes_[pos + 1] == '[') {
+          pos = on_open_bracket(pos, true);
+        } else {
+          add_data(pos, pos + 1);
+          ++pos;
+        }
+        break;
+      case ']': pos = on_close_bracket(pos); break;
+      case '<': pos = on_angle_bracket(pos); break;
+      case '\n': pos = on_line_ending(pos); break;
+      default: {
+        const std::uint32_t start = pos;
+        while (pos < size && !is_special(bytes_[pos])) ++pos;
+        add_data(start, pos);
+      }
+    }
+  }
+  flush_data();
+  delimiters_.resolve(tree_, kNoItem);
+}
+
+std::uint32_t InlineScanner::on_backslash(std::uint32_t pos) {
+  if (pos + 1 < bytes_.size()) {
+    const char next = bytes_[pos + 1];
+    if (next == '\n') {
+      flush_data();
+      tree_.append(NodeType::Break, pos, pos + 2);
+      return pos + 2;
+    }
+    if (is_ascii_punctuation(next)) {
+      add_data(pos + 1, pos + 2);
+      return pos + 2;
+    }
+  }
+  add_data(pos, pos + 1);
+  return pos + 1;
+}
+
+std::uint32_t InlineScanner::on_backticks(std::uint32_t pos) {
+  std::uint32_t run_end = pos;
+  while (run_end < bytes_.size() && bytes_[run_end] == '`') ++run_end;
+  const std::uint32_t length = run_end - pos;
+  const std::uint32_t closing = backtick_runs_.find_closing(run_end, length);
+  if (closing == UINT32_MAX) {
+    add_data(pos, run_end);
+    return run_end;
+  }
+  flush_data();
+  tree_.append(NodeType::InlineCode, pos, closing + length);
+  return closing + length;
+}
+
+std::uint32_t InlineScanner::on_delimiter_run(std::uint32_t pos) {
+  const char marker = bytes_[pos];
+  std::uint32_t run_end = pos;
+  while (run_end < bytes_.size() && bytes_[run_end] == marker) ++run_end;
+  const FlankClass before = flank_class_before(bytes_, pos);
+  const FlankClass after = flank_class_at(bytes_, run_end);
+  const bool left_flanking = after != FlankClass::Whitespace &&
+                             (after != FlankClass::Punctuation || before != FlankClass::Other);
+  const bool right_flanking = before != FlankClass::Whitespace &&
+                              (before != FlankClass::Punctuation || after != FlankClass::Other);
+  bool can_open = left_flanking;
+  bool can_close = right_flanking;
+  if (marker == '_') {
+    can_open = left_flanking && (!right_flanking || before == FlankClass::Punctuation);
+    can_close = right_flanking && (!left_flanking || after == FlankClass::Punctuation);
+  }
+  flush_data();
+  const std::int32_t item = tree_.append(NodeType::Text, pos, run_end);
+  delimiters_.push(item, marker, run_end - pos, can_open, can_close);
+  return run_end;
+}
+
+std::uint32_t InlineScanner::on_open_bracket(std::uint32_t pos, bool image) {
+  const std::uint32_t end = pos + (image ? 2 : 1);
+  flush_data();
+  const std::int32_t item = tree_.append(NodeType::Text, pos, end);
+  if (!brackets_.empty()) brackets_.back().bracket_after = true;
+  brackets_.push_back({item, image, end, delimiters_.top()});
+  return end;
+}
+
+std::uint32_t InlineScanner::match_reference(const Bracket& bracket, std::uint32_t pos) const {
+  const std::uint32_t label_end =
+      pos + 1 < bytes_.size() && bytes_[pos + 1] == '[' ? scan_link_label(bytes_, pos + 1) : 0;
+  if (label_end > pos + 3) {
+    // Full reference: the second label decides.
+    return is_defined(bytes_.substr(pos + 2, label_end - pos - 3)) ? label_end : 0;
+  }
+  // Collapsed ("[]" follows) or shortcut: the link text is the label; it may hold no bracket.
+  if (bracket.bracket_after) return 0;
+  if (!is_defined(bytes_.substr(bracket.text_start, pos - bracket.text_start))) return 0;
+  return label_end != 0 ? label_end : pos + 1;
+}
+
+std::uint32_t InlineScanner::on_close_bracket(std::uint32_t pos) {
+  if (brackets_.empty()) {
+    add_data(pos, pos + 1);
+    return pos + 1;
+  }
+  const Bracket bracket = brackets_.back();
+  if (!bracket.image && brackets_.size() - 1 < links_allowed_from_) {
+    pop_bracket();
+    add_data(pos, pos + 1);
+    return pos + 1;
+  }
+  std::uint32_t end = 0;
+  NodeType kind = bracket.image ? NodeType::Image : NodeType::Link;
+  if (pos + 1 < bytes_.size() && bytes_[pos + 1] == '(') end = scan_link_resource(bytes_, pos + 1);
+  if (end == 0) {
+    end = match_reference(bracket, pos);
+    kind = bracket.image ? NodeType::ImageReference : NodeType::LinkReference;
+  }
+  if (end == 0) {
+    pop_bracket();
+    add_data(pos, pos + 1);
+    return pos + 1;
+  }
+  flush_data();
+  delimiters_.resolve(tree_, bracket.delimiter_bottom);
+  tree_.wrap_tail(bracket.item, kind, tree_[bracket.item].start, end);
+  pop_bracket();
+  if (!bracket.image) links_allowed_from_ = brackets_.size();
+  return end;
+}
+
+std::uint32_t InlineScanner::on_angle_bracket(std::uint32_t pos) {
+  if (const std::uint32_t end = scan_autolink(bytes_, pos)) {
+    flush_data();
+    const std::int32_t link = tree_.append(NodeType::Link, pos, end);
+    tree_.append_child(link, NodeType::Text, pos + 1, end - 1);
+    return end;
+  }
+  if (const std::uint32_t end = html_.scan(pos)) {
+    flush_data();
+    tree_.append(NodeType::Html, pos, end);
+    return end;
+  }
+  add_data(pos, pos + 1);
+  return pos + 1;
+}
+
+std::uint32_t InlineScanner::on_line_ending(std::uint32_t pos) {
+  // Spaces and tabs that end the line: not data; two or more spaces make a hard break.
+  std::uint32_t trailing = 0;
+  bool only_spaces = true;
+  if (has_pending_ && pending_end_ == pos) {
+    while (pos - trailing > pending_start_ &&
+           (bytes_[pos - trailing - 1] == ' ' || bytes_[pos - trailing - 1] == '\t')) {
+      if (bytes_[pos - trailing - 1] == '\t') only_spaces = false;
+      ++trailing;
+    }
+  }
+  if (trailing > 0) {
+    pending_end_ = pos - trailing;
+    if (pending_end_ == pending_start_) has_pending_ = false;
+  }
+  if (trailing >= 2 && only_spaces) {
+    flush_data();
+    tree_.append(NodeType::Break, pos - trailing, pos + 1);
+    return pos + 1;
+  }
+  add_data(pos, pos + 1);
+  return pos + 1;
+}
+
+void InlineScanner::write(std::vector<Node>& out) const {
+  struct Open {
+    std::int32_t item;
+    std::size_t node;
+  };
+  std::vector<Open> open;
+  std::int32_t current = tree_[InlineTree::kRoot].first_child;
+  while (true) {
+    if (current == kNoItem) {
+      if (open.empty()) break;
+      const Open done = open.back();
+      open.pop_back();
+      out[done.node].subtree_end = static_cast<std::uint32_t>(out.size());
+      current = tree_[done.item].next;
+      continue;
+    }
+    const InlineItem& item = tree_[current];
+    if (item.kind == NodeType::Text) {
+      // Adjacent Text items are one node.
+      std::uint32_t start = 0;
+      std::uint32_t end = 0;
+      bool any = false;
+      for (; current != kNoItem && tree_[current].kind == NodeType::Text;
+           current = tree_[current].next) {
+        const InlineItem& text = tree_[current];
+        if (text.start == text.end) continue;
+        if (!any) start = text.start;
+        end = text.end;
+        any = true;
+      }
+      if (any) {
+        out.push_back({NodeType::Text, content_.source_start(start), content_.source_end(end),
+                       static_cast<std::uint32_t>(out.size() + 1)});
+      }
+      continue;
+    }
+    const std::size_t node = out.size();
+    out.push_back({item.kind, content_.source_start(item.start), content_.source_end(item.end),
+                   static_cast<std::uint32_t>(node + 1)});
+    const bool writes_children = item.kind != NodeType::Image &&
+                                 item.kind != NodeType::ImageReference && item.first_child != kNoItem;
+    if (writes_children) {
+      open.push_back({current, node});
+      current = item.first_child;
+    } else {
+      current = item.next;
+    }
+  }
+}
+
+}  // namespace
+
+void parse_inlines(std::string_view text, std::span<const ContentLine> lines,
+                   const DefinitionLabels& definitions, std::vector<Node>& out) {
+  if (lines.empty()) return;
+  const InlineContent content(text, lines);
+  if (content.size() == 0) return;
+  InlineScanner scanner(content, definitions);
+  scanner.scan();
+  scanner.write(out);
+}
+
+}  // namespace velmic::markdown
