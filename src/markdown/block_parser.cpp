@@ -1,0 +1,660 @@
+// Block structure, one line at a time.
+//
+// The parser keeps the chain of open blocks (the document, then containers, then at most one
+// leaf at the tip). Each line goes through three phases:
+//   1. Continuation: walk the open chain from the document down and let each block consume its
+//      continuation marker ("> " for a block quote, the content indentation for a list item, four
+//      columns for indented code); stop at the first block that the line does not continue.
+//   2. New blocks: from the deepest continued block, open block quotes and list items while the
+//      line starts with their markers, then at most one leaf (heading, fence, HTML, thematic
+//      break, indented code, or a setext underline that turns the open paragraph into a heading).
+//   3. Content: a non-blank line that opened nothing while a paragraph is open past an unmatched
+//      container is a lazy continuation of that paragraph; otherwise the blocks that were not
+//      continued close and the rest of the line goes to the tip (or starts a paragraph).
+//
+// Positions are byte offsets. Columns advance with tabs to the next multiple of four, and a tab
+// can be consumed partly (one column of it after ">", the first columns of it as indentation);
+// the byte position then stays on the tab. A block's node is appended when the block opens, so
+// nodes come out in pre-order, and completed when it closes:
+//   - containers and paragraphs end where the last line they hold ends (line ending excluded),
+//     blank lines that a list item continues over included;
+//   - indented code ends with its last line that is not blank or that still had four columns of
+//     indentation;
+//   - fenced code and HTML blocks of kinds 1 to 5 that are still open at the end of the document
+//     run to the end of the text, final line ending included.
+// Nested containers are only ever walked with loops over the open chain: nesting depth costs no
+// stack.
+#include "markdown/block_parser.h"
+
+#include <algorithm>
+#include <string>
+
+#include "markdown/html_block.h"
+#include "markdown/link_definition.h"
+
+namespace velmic::markdown {
+namespace {
+
+constexpr std::uint32_t kTabStop = 4;
+constexpr std::uint32_t kCodeIndent = 4;
+constexpr std::uint32_t kMaxOrderedDigits = 9;
+
+enum class BlockKind : std::uint8_t {
+  Document, BlockQuote, List, Item, Paragraph, IndentedCode, FencedCode, Html
+};
+
+struct OpenBlock {
+  BlockKind kind;
+  std::uint32_t node = 0;  // index in nodes; unused for the document
+  // List: the marker character ('-', '+', '*', or '.' / ')' for ordered lists).
+  char marker = 0;
+  // Item: columns of indentation that continue it.
+  std::uint32_t content_indent = 0;
+  // Fenced code: fence character, length and indentation.
+  char fence_char = 0;
+  std::uint32_t fence_length = 0;
+  std::uint32_t fence_indent = 0;
+  int html_kind = 0;
+  // Paragraph: its first content line in lines.
+  std::uint32_t first_line = 0;
+  // Indented code: end of its last line that counts, and whether it began on a line that opened
+  // a container (such code holds that one line only).
+  std::uint32_t code_end = 0;
+  bool code_after_marker = false;
+};
+
+// A definition found at the start of a paragraph: its lines [first, last] and raw label.
+struct DefinitionSpan {
+  std::uint32_t first_line;
+  std::uint32_t last_line;
+  std::string label;
+};
+
+bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool can_contain(BlockKind parent, BlockKind child) {
+  switch (parent) {
+    case BlockKind::Document:
+    case BlockKind::BlockQuote:
+    case BlockKind::Item:
+      return child != BlockKind::Item;
+    case BlockKind::List:
+      return child == BlockKind::Item;
+    default:
+      return false;
+  }
+}
+
+class BlockParser {
+ public:
+  explicit BlockParser(std::string_view text) : text_(text) {
+    open_.push_back({BlockKind::Document});
+  }
+
+  BlockTree run() {
+    std::size_t start = 0;
+    const std::size_t size = text_.size();
+    while (start < size) {
+      std::size_t end = start;
+      while (end < size && text_[end] != '\n' && text_[end] != '\r') ++end;
+      process_line(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
+      last_line_end_ = static_cast<std::uint32_t>(end);
+      if (end < size && text_[end] == '\r' && end + 1 < size && text_[end + 1] == '\n') ++end;
+      start = end + 1;
+    }
+    at_document_end_ = true;
+    while (open_.size() > 1) close_tip();
+    return std::move(tree_);
+  }
+
+ private:
+  // ---- Cursor over the current line ----
+
+  char at(std::uint32_t p) const { return p < line_end_ ? text_[p] : '\n'; }
+
+  // Finds the first byte after spaces and tabs from the cursor and the columns up to it.
+  void find_first_nonspace() {
+    std::uint32_t p = pos_;
+    std::uint32_t col = col_;
+    while (p < line_end_ && is_space_or_tab(text_[p])) {
+      col = text_[p] == ' ' ? col + 1 : (col / kTabStop + 1) * kTabStop;
+      ++p;
+    }
+    first_nonspace_ = p;
+    indent_ = col - col_;
+    blank_ = p == line_end_;
+  }
+
+  // Consumes n columns of spaces and tabs; a tab wider than what is left is consumed partly.
+  void advance_columns(std::uint32_t n) {
+    while (n > 0 && pos_ < line_end_) {
+      if (text_[pos_] == '\t') {
+        std::uint32_t width = (col_ / kTabStop + 1) * kTabStop - col_;
+        if (width <= n) {
+          col_ += width;
+          n -= width;
+          ++pos_;
+        } else {
+          col_ += n;
+          n = 0;
+        }
+      } else {
+        ++col_;
+        ++pos_;
+        --n;
+      }
+    }
+  }
+
+  // Moves the cursor to p over bytes that are not tabs.
+  void advance_to(std::uint32_t p) {
+    col_ += p - pos_;
+    pos_ = p;
+  }
+
+  // Consumes the optional space after a block quote marker (one column of a tab).
+  void skip_optional_space() {
+    if (pos_ < line_end_ && is_space_or_tab(text_[pos_])) advance_columns(1);
+  }
+
+  // ---- Nodes ----
+
+  std::uint32_t push_node(NodeType kind, std::uint32_t start) {
+    tree_.nodes.push_back({kind, start, start, 0});
+    return static_cast<std::uint32_t>(tree_.nodes.size() - 1);
+  }
+
+  void complete_node(std::uint32_t index, std::uint32_t end) {
+    tree_.nodes[index].end = end;
+    tree_.nodes[index].subtree_end = static_cast<std::uint32_t>(tree_.nodes.size());
+  }
+
+  // ---- Opening and closing ----
+
+  // Closes every open block deeper than open_[depth].
+  void close_deeper_than(std::size_t depth) {
+    while (open_.size() > depth + 1) close_tip();
+  }
+
+  // Opens a block under open_[parent], closing whatever cannot hold it; returns its depth.
+  std::size_t open_block(std::size_t parent, BlockKind kind, NodeType type, std::uint32_t start) {
+    close_deeper_than(parent);
+    while (!can_contain(open_.back().kind, kind)) close_tip();
+    OpenBlock block{kind};
+    block.node = push_node(type, start);
+    open_.push_back(block);
+    return open_.size() - 1;
+  }
+
+  // Closes the tip; a container ends no earlier than its last line or its last child.
+  void close_tip() {
+    OpenBlock block = open_.back();
+    open_.pop_back();
+    switch (block.kind) {
+      case BlockKind::BlockQuote:
+      case BlockKind::Item:
+        complete_node(block.node, std::max(last_line_end_, tree_.nodes[block.node].end));
+        break;
+      case BlockKind::List:
+        complete_node(block.node, tree_.nodes[block.node].end);
+        break;
+      case BlockKind::Paragraph:
+        finish_paragraph(block, NodeType::Paragraph, last_line_end_);
+        break;
+      case BlockKind::IndentedCode:
+        complete_node(block.node, block.code_end);
+        break;
+      case BlockKind::FencedCode:
+        complete_node(block.node, at_document_end_ ? static_cast<std::uint32_t>(text_.size())
+                                                   : last_line_end_);
+        break;
+      case BlockKind::Html:
+        complete_node(block.node, at_document_end_ && block.html_kind <= 5
+                                      ? static_cast<std::uint32_t>(text_.size())
+                                      : last_line_end_);
+        break;
+      case BlockKind::Document:
+        break;
+    }
+    if (open_.size() > 1 && block.node < tree_.nodes.size()) {
+      // A paragraph's node may have given way to definitions: the last node ends it then.
+      std::uint32_t end = block.kind == BlockKind::Paragraph ? tree_.nodes.back().end
+                                                            : tree_.nodes[block.node].end;
+      std::uint32_t& parent_end = tree_.nodes[open_.back().node].end;
+      parent_end = std::max(parent_end, end);
+    }
+  }
+
+  // ---- Paragraphs, definitions and setext headings ----
+
+  // Finds the definitions at the start of the paragraph whose lines begin at first_line.
+  void scan_definitions(std::uint32_t first_line, std::vector<DefinitionSpan>& found) {
+    found.clear();
+    const auto& lines = tree_.lines;
+    const auto line_count = static_cast<std::uint32_t>(lines.size());
+    if (first_line >= line_count || text_[lines[first_line].start] != '[') return;
+    joined_.clear();
+    line_offsets_.clear();
+    for (std::uint32_t i = first_line; i < line_count; ++i) {
+      if (i > first_line) joined_.push_back('\n');
+      line_offsets_.push_back(joined_.size());
+      joined_.append(text_.substr(lines[i].start, lines[i].end - lines[i].start));
+    }
+    std::size_t offset = 0;
+    std::uint32_t line = 0;
+    ParsedDefinition definition;
+    while (line < line_offsets_.size() && parse_link_definition(joined_, offset, definition)) {
+      std::uint32_t last = line;
+      while (last + 1 < line_offsets_.size() && line_offsets_[last + 1] <= definition.end) ++last;
+      found.push_back({first_line + line, first_line + last, std::string(definition.label)});
+      line = last + 1;
+      if (line >= line_offsets_.size()) break;
+      offset = line_offsets_[line];
+    }
+  }
+
+  // Replaces the paragraph's node (the last node) by its leading definitions and, if lines
+  // remain, a node of kind `kind` over them that ends at end.
+  void commit_paragraph(const OpenBlock& paragraph, const std::vector<DefinitionSpan>& defs,
+                        NodeType kind, std::uint32_t end) {
+    tree_.nodes.pop_back();
+    for (const DefinitionSpan& def : defs) {
+      std::uint32_t node = push_node(NodeType::Definition, line_raw_starts_[def.first_line]);
+      complete_node(node, tree_.lines[def.last_line].end);
+      tree_.definitions.add_normalized(normalize_label(def.label));
+    }
+    std::uint32_t first = defs.empty() ? paragraph.first_line : defs.back().last_line + 1;
+    auto line_count = static_cast<std::uint32_t>(tree_.lines.size());
+    if (first < line_count) {
+      std::uint32_t node = push_node(kind, line_raw_starts_[first]);
+      complete_node(node, end);
+      tree_.leaves.push_back({node, first, line_count - first});
+    }
+  }
+
+  void finish_paragraph(const OpenBlock& paragraph, NodeType kind, std::uint32_t end) {
+    scan_definitions(paragraph.first_line, definitions_);
+    commit_paragraph(paragraph, definitions_, kind, end);
+  }
+
+  // Turns the open paragraph at the tip into a setext heading ending at end, unless its lines
+  // are all definitions.
+  bool try_setext_heading(std::uint32_t end) {
+    const OpenBlock& paragraph = open_.back();
+    scan_definitions(paragraph.first_line, definitions_);
+    std::uint32_t first =
+        definitions_.empty() ? paragraph.first_line : definitions_.back().last_line + 1;
+    if (first >= tree_.lines.size()) return false;
+    OpenBlock block = paragraph;
+    open_.pop_back();
+    commit_paragraph(block, definitions_, NodeType::Heading, end);
+    return true;
+  }
+
+  void add_paragraph_line(std::uint32_t raw_start) {
+    tree_.lines.push_back({first_nonspace_, line_end_});
+    line_raw_starts_.push_back(raw_start);
+  }
+
+  // ---- Line-start constructs (at first_nonspace_, indentation under four columns) ----
+
+  // An ATX heading: fills the content range of its single line.
+  bool scan_atx_heading(std::uint32_t& content_start, std::uint32_t& content_end) const {
+    std::uint32_t p = first_nonspace_;
+    std::uint32_t level = 0;
+    while (p < line_end_ && text_[p] == '#' && level < 7) {
+      ++level;
+      ++p;
+    }
+    if (level == 0 || level > 6 || (p < line_end_ && !is_space_or_tab(text_[p]))) return false;
+    while (p < line_end_ && is_space_or_tab(text_[p])) ++p;
+    std::uint32_t e = line_end_;
+    while (e > p && is_space_or_tab(text_[e - 1])) --e;
+    std::uint32_t q = e;
+    while (q > p && text_[q - 1] == '#') --q;
+    if (q == p) {
+      e = p;
+    } else if (q < e && is_space_or_tab(text_[q - 1])) {
+      e = q;
+      while (e > p && is_space_or_tab(text_[e - 1])) --e;
+    }
+    content_start = p;
+    content_end = e;
+    return true;
+  }
+
+  // A run of at least min_count fence characters; returns its length or 0.
+  std::uint32_t fence_run(char c, std::uint32_t min_count) const {
+    std::uint32_t p = first_nonspace_;
+    while (p < line_end_ && text_[p] == c) ++p;
+    std::uint32_t n = p - first_nonspace_;
+    return n >= min_count ? n : 0;
+  }
+
+  bool only_spaces_from(std::uint32_t p) const {
+    while (p < line_end_ && is_space_or_tab(text_[p])) ++p;
+    return p == line_end_;
+  }
+
+  bool is_thematic_break() const {
+    char c = text_[first_nonspace_];
+    if (c != '*' && c != '-' && c != '_') return false;
+    std::uint32_t count = 0;
+    for (std::uint32_t p = first_nonspace_; p < line_end_; ++p) {
+      if (text_[p] == c) {
+        ++count;
+      } else if (!is_space_or_tab(text_[p])) {
+        return false;
+      }
+    }
+    return count >= 3;
+  }
+
+  bool is_setext_underline() const {
+    char c = text_[first_nonspace_];
+    if (c != '=' && c != '-') return false;
+    std::uint32_t p = first_nonspace_;
+    while (p < line_end_ && text_[p] == c) ++p;
+    return only_spaces_from(p);
+  }
+
+  // A list marker at first_nonspace_: its end, the list's marker character, and whether only
+  // blanks follow it.
+  bool scan_list_marker(bool interrupts_paragraph, std::uint32_t& marker_end, char& marker,
+                        bool& blank_after) const {
+    std::uint32_t p = first_nonspace_;
+    char c = text_[p];
+    bool starts_at_one = true;
+    if (c == '-' || c == '+' || c == '*') {
+      marker = c;
+      ++p;
+    } else if (is_digit(c)) {
+      std::uint32_t digits = 0;
+      std::uint32_t value = 0;
+      while (p < line_end_ && is_digit(text_[p]) && digits < kMaxOrderedDigits + 1) {
+        value = value * 10 + static_cast<std::uint32_t>(text_[p] - '0');
+        ++digits;
+        ++p;
+      }
+      if (digits > kMaxOrderedDigits || p >= line_end_ || (text_[p] != '.' && text_[p] != ')')) {
+        return false;
+      }
+      starts_at_one = value == 1;
+      marker = text_[p];
+      ++p;
+    } else {
+      return false;
+    }
+    if (p < line_end_ && !is_space_or_tab(text_[p])) return false;
+    blank_after = only_spaces_from(p);
+    if (interrupts_paragraph && (blank_after || !starts_at_one)) return false;
+    marker_end = p;
+    return true;
+  }
+
+  // ---- One line ----
+
+  void process_line(std::uint32_t line_start, std::uint32_t line_end) {
+    pos_ = line_start;
+    col_ = 0;
+    line_end_ = line_end;
+
+    // 1. Continuation.
+    std::size_t matched = 0;
+    bool all_matched = true;
+    for (std::size_t i = 1; i < open_.size(); ++i) {
+      OpenBlock& block = open_[i];
+      find_first_nonspace();
+      bool continues = true;
+      switch (block.kind) {
+        case BlockKind::BlockQuote:
+          continues = indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == '>';
+          if (continues) {
+            advance_columns(indent_);
+            advance_to(pos_ + 1);
+            skip_optional_space();
+          }
+          break;
+        case BlockKind::List:
+          break;
+        case BlockKind::Item:
+          if (blank_) {
+            continues = tree_.nodes.size() > block.node + 1;
+            if (continues) advance_columns(std::min(indent_, block.content_indent));
+          } else {
+            continues = indent_ >= block.content_indent;
+            if (continues) advance_columns(block.content_indent);
+          }
+          break;
+        case BlockKind::IndentedCode:
+          if (block.code_after_marker) {
+            continues = false;
+          } else if (indent_ >= kCodeIndent) {
+            advance_columns(kCodeIndent);
+            block.code_end = line_end_;
+          } else {
+            continues = blank_;
+          }
+          break;
+        case BlockKind::FencedCode:
+          break;
+        case BlockKind::Html:
+          continues = !(blank_ && block.html_kind >= 6);
+          break;
+        case BlockKind::Paragraph:
+          continues = !blank_;
+          break;
+        case BlockKind::Document:
+          break;
+      }
+      if (!continues) {
+        all_matched = false;
+        break;
+      }
+      matched = i;
+    }
+
+    // 2. New blocks.
+    std::size_t container = matched;
+    const bool tip_is_paragraph = open_.back().kind == BlockKind::Paragraph;
+    bool opened = false;
+    bool line_done = false;
+    while (!line_done) {
+      BlockKind container_kind = open_[container].kind;
+      if (container_kind == BlockKind::FencedCode || container_kind == BlockKind::IndentedCode ||
+          container_kind == BlockKind::Html) {
+        break;
+      }
+      find_first_nonspace();
+      if (blank_) break;
+      const std::uint32_t start = pos_;
+      if (indent_ >= kCodeIndent) {
+        if (tip_is_paragraph && !opened) break;
+        container = open_block(container, BlockKind::IndentedCode, NodeType::Code, start);
+        advance_columns(kCodeIndent);
+        open_.back().code_end = line_end_;
+        open_.back().code_after_marker = opened;
+        opened = true;
+        line_done = true;
+        break;
+      }
+      const char c = text_[first_nonspace_];
+      const bool in_paragraph = container_kind == BlockKind::Paragraph;
+      std::uint32_t content_start = 0;
+      std::uint32_t content_end = 0;
+      if (c == '>') {
+        container = open_block(container, BlockKind::BlockQuote, NodeType::Blockquote, start);
+        advance_columns(indent_);
+        advance_to(pos_ + 1);
+        skip_optional_space();
+        opened = true;
+        continue;
+      }
+      if (c == '#' && scan_atx_heading(content_start, content_end)) {
+        open_block(container, BlockKind::Paragraph, NodeType::Heading, start);
+        OpenBlock heading = open_.back();
+        open_.pop_back();
+        complete_node(heading.node, line_end_);
+        auto first = static_cast<std::uint32_t>(tree_.lines.size());
+        std::uint32_t count = 0;
+        if (content_end > content_start) {
+          tree_.lines.push_back({content_start, content_end});
+          line_raw_starts_.push_back(content_start);
+          count = 1;
+        }
+        tree_.leaves.push_back({heading.node, first, count});
+        opened = line_done = true;
+        break;
+      }
+      if (c == '`' || c == '~') {
+        std::uint32_t length = fence_run(c, 3);
+        if (length > 0 &&
+            (c == '~' || text_.substr(first_nonspace_ + length, line_end_ - first_nonspace_ -
+                                                                   length)
+                                 .find('`') == std::string_view::npos)) {
+          std::uint32_t indent = indent_;
+          container =
+              open_block(container, BlockKind::FencedCode, NodeType::Code, first_nonspace_);
+          OpenBlock& fence = open_.back();
+          fence.fence_char = c;
+          fence.fence_length = length;
+          fence.fence_indent = indent;
+          opened = line_done = true;
+          break;
+        }
+      }
+      if (c == '<') {
+        int kind = html_block_start(
+            text_.substr(first_nonspace_, line_end_ - first_nonspace_), !in_paragraph);
+        if (kind > 0) {
+          container = open_block(container, BlockKind::Html, NodeType::Html, start);
+          open_.back().html_kind = kind;
+          if (html_block_line_ends(kind,
+                                   text_.substr(first_nonspace_, line_end_ - first_nonspace_))) {
+            complete_node(open_.back().node, line_end_);
+            open_.pop_back();
+          }
+          opened = line_done = true;
+          break;
+        }
+      }
+      if (in_paragraph && is_setext_underline() && try_setext_heading(line_end_)) {
+        container = open_.size() - 1;
+        opened = line_done = true;
+        break;
+      }
+      if (is_thematic_break()) {
+        open_block(container, BlockKind::Paragraph, NodeType::ThematicBreak, start);
+        complete_node(open_.back().node, line_end_);
+        open_.pop_back();
+        opened = line_done = true;
+        break;
+      }
+      std::uint32_t marker_end = 0;
+      char marker = 0;
+      bool blank_after = false;
+      if (scan_list_marker(in_paragraph, marker_end, marker, blank_after)) {
+        // Columns from the cursor to the marker's end, then the spaces after it.
+        const std::uint32_t indent = indent_;
+        const std::uint32_t marker_width = marker_end - first_nonspace_;
+        std::uint32_t spaces = 0;
+        std::uint32_t space_bytes = 0;
+        if (!blank_after) {
+          std::uint32_t col = col_ + indent + marker_width;
+          const std::uint32_t start_col = col;
+          std::uint32_t p = marker_end;
+          for (; p < line_end_ && is_space_or_tab(text_[p]); ++p) {
+            col = text_[p] == ' ' ? col + 1 : (col / kTabStop + 1) * kTabStop;
+          }
+          spaces = col - start_col;
+          space_bytes = p - marker_end;
+          if (spaces > kCodeIndent) spaces = space_bytes = 1;
+        }
+        const std::uint32_t padding = marker_width + (blank_after ? 1 : space_bytes);
+        bool same_list = container_kind == BlockKind::List &&
+                         open_[container].marker == marker;
+        if (!same_list) {
+          container = open_block(container, BlockKind::List, NodeType::List, start);
+          open_.back().marker = marker;
+        }
+        container = open_block(container, BlockKind::Item, NodeType::ListItem, start);
+        open_.back().content_indent = indent + padding;
+        advance_columns(indent);
+        advance_to(marker_end);
+        if (!blank_after) advance_columns(spaces);
+        opened = true;
+        continue;
+      }
+      break;
+    }
+    if (line_done) return;
+
+    // 3. Content.
+    find_first_nonspace();
+    if (!opened && !all_matched && tip_is_paragraph && !blank_) {
+      add_paragraph_line(pos_);
+      return;
+    }
+    if (!opened) close_deeper_than(container);
+    OpenBlock& tip = open_.back();
+    switch (tip.kind) {
+      case BlockKind::FencedCode:
+        if (indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == tip.fence_char) {
+          std::uint32_t length = fence_run(tip.fence_char, tip.fence_length);
+          if (length > 0 && only_spaces_from(first_nonspace_ + length)) {
+            complete_node(tip.node, line_end_);
+            open_.pop_back();
+          }
+        }
+        break;
+      case BlockKind::Html:
+        if (tip.html_kind <= 5 &&
+            html_block_line_ends(tip.html_kind, text_.substr(pos_, line_end_ - pos_))) {
+          complete_node(tip.node, line_end_);
+          open_.pop_back();
+        }
+        break;
+      case BlockKind::IndentedCode:
+        break;
+      case BlockKind::Paragraph:
+        add_paragraph_line(pos_);
+        break;
+      default:
+        if (!blank_) {
+          std::uint32_t start = pos_;
+          open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
+          open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
+          add_paragraph_line(start);
+        }
+        break;
+    }
+  }
+
+  std::string_view text_;
+  BlockTree tree_;
+  std::vector<OpenBlock> open_;
+  // Raw start (indentation included) of each entry of tree_.lines.
+  std::vector<std::uint32_t> line_raw_starts_;
+  std::uint32_t last_line_end_ = 0;
+  bool at_document_end_ = false;
+
+  // Cursor state of the current line.
+  std::uint32_t pos_ = 0;
+  std::uint32_t col_ = 0;
+  std::uint32_t line_end_ = 0;
+  std::uint32_t first_nonspace_ = 0;
+  std::uint32_t indent_ = 0;
+  bool blank_ = false;
+
+  // Scratch space of the definition scan.
+  std::string joined_;
+  std::vector<std::size_t> line_offsets_;
+  std::vector<DefinitionSpan> definitions_;
+};
+
+}  // namespace
+
+BlockTree parse_blocks(std::string_view text) { return BlockParser(text).run(); }
+
+}  // namespace velmic::markdown

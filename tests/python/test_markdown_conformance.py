@@ -1,0 +1,104 @@
+"""The Markdown trees of the fixture documents, node for node, through the mdast-dump tool.
+
+Each document of the three fixture files must give exactly its recorded node list. Documents named
+in tests/data/markdown/known_failures.txt may still differ (the test reports how many); any other
+difference fails, and so does a listed document that now matches (shrink the list). The documents
+that once crashed the reference library must give ranges that lie within the text and nest.
+"""
+
+import json
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+DATA = ROOT / "tests" / "data" / "markdown"
+BUILD = pathlib.Path(os.environ.get("VELMIC_BUILD_DIR", ROOT / "build"))
+DUMP = BUILD / "tools" / "mdast-dump"
+FIXTURE_FILES = ["commonmark-spec-examples", "real-documents", "generated"]
+
+# Kinds that only occur inside paragraphs and headings; Html (15) is both a block and an inline.
+INLINE_KINDS = {8, 9, 12, 16, 17, 19, 20, 21, 22}
+LEAF_KINDS = {26, 33}
+HTML = 15
+# While the inline parser is missing, only block nodes are compared.
+BLOCKS_ONLY = os.environ.get("VELMIC_MDAST_BLOCKS_ONLY", "1") == "1"
+
+
+def load(name):
+    with open(DATA / f"{name}.jsonl", encoding="utf-8") as f:
+        return [json.loads(line) for line in f]
+
+
+def dump(texts):
+    payload = b"\0".join(t.encode("utf-8") for t in texts)
+    result = subprocess.run([str(DUMP)], input=payload, capture_output=True, check=True)
+    return json.loads(result.stdout)
+
+
+def block_nodes(nodes):
+    kept, leaf_end = [], -1
+    for kind, start, end in nodes:
+        if kind in INLINE_KINDS or (kind == HTML and start < leaf_end):
+            continue
+        if kind in LEAF_KINDS:
+            leaf_end = end
+        kept.append([kind, start, end])
+    return kept
+
+
+def known_failures():
+    path = DATA / "known_failures.txt"
+    if not path.exists():
+        return set()
+    lines = path.read_text(encoding="utf-8").splitlines()
+    return {line.strip() for line in lines if line.strip() and not line.startswith("#")}
+
+
+def compare(documents):
+    got = dump([d["text"] for d in documents])
+    mismatched = []
+    for document, nodes in zip(documents, got):
+        want = [list(n) for n in document["nodes"]]
+        if BLOCKS_ONLY:
+            want, nodes = block_nodes(want), block_nodes(nodes)
+        if want != nodes:
+            mismatched.append((document, want, nodes))
+    return mismatched
+
+
+def describe(document, want, nodes):
+    first = next((i for i, (a, b) in enumerate(zip(want, nodes)) if a != b), min(len(want), len(nodes)))
+    return (f"{document['name']} {document['text'][:120]!r}: node {first}: "
+            f"want {want[first:first + 3]} got {nodes[first:first + 3]}")
+
+
+pytestmark = pytest.mark.skipif(not DUMP.exists(), reason="mdast-dump is not built")
+
+
+@pytest.mark.parametrize("name", FIXTURE_FILES)
+def test_fixture_trees_match(name):
+    documents = load(name)
+    allowed = known_failures()
+    mismatched = compare(documents)
+    failing = {d["name"] for d, _, _ in mismatched}
+    print(f"{name}: {len(documents) - len(mismatched)}/{len(documents)} identical")
+    unexpected = [describe(*m) for m in mismatched if m[0]["name"] not in allowed]
+    fixed = sorted(n for n in allowed if n not in failing and n in {d["name"] for d in documents})
+    assert not unexpected, "\n".join(unexpected[:20])
+    assert not fixed, f"now matching, remove from known_failures.txt: {fixed}"
+
+
+def test_crash_documents_give_nested_ranges():
+    documents = load("parser-crashes")
+    for document, nodes in zip(documents, dump([d["text"] for d in documents])):
+        size = len(document["text"].encode("utf-8"))
+        stack = []
+        for kind, start, end in nodes:
+            assert 0 <= start <= end <= size, (document["name"], kind, start, end)
+            while stack and start >= stack[-1]:
+                stack.pop()
+            assert not stack or end <= stack[-1], (document["name"], kind, start, end)
+            stack.append(end)
