@@ -32,5 +32,9 @@ set_target_properties(velmic PROPERTIES
   PREFIX "" OUTPUT_NAME velmic SUFFIX "${VELMIC_PYTHON_EXT_SUFFIX}"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-# PyInit_velmic is the only exported symbol; the C++ runtime stays private to the module.
-target_link_options(velmic PRIVATE -Wl,--exclude-libs,ALL)
+# PyInit_velmic is the only exported symbol; the C++ runtime stays private to the module. The
+# version script also hides the GNU "unique" symbols that inline library templates (std::to_string)
+# would otherwise export despite hidden visibility.
+target_link_options(velmic PRIVATE -Wl,--exclude-libs,ALL
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/velmic_module.map)
+set_property(TARGET velmic APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/velmic_module.map)
