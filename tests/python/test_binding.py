@@ -2,6 +2,8 @@
 
 import pytest
 
+from operands import Index, IntOnly
+
 from velmic import Chunker, PyNodeType, Rule
 
 P = PyNodeType
@@ -86,19 +88,6 @@ def test_unexpected_keyword_shows_any_character():
     with pytest.raises(TypeError) as caught:
         Chunker(**{"r\ud800les": 1})
     assert caught.value.args == ("Chunker.__new__() got an unexpected keyword argument 'r\ud800les'",)
-
-
-class Index:
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
-
-
-class IntOnly:
-    def __int__(self):
-        return 3
 
 
 class StrSubclass(str):

@@ -5,6 +5,8 @@ import pickle
 
 import pytest
 
+from operands import Index, IntOnly
+
 from velmic import PyNodeType as P
 
 NAMES = [
@@ -15,19 +17,6 @@ NAMES = [
     "ThematicBreak", "TableRow", "TableCell", "ListItem", "Definition", "Paragraph", "Word",
     "Sentence",
 ]
-
-
-class Index:
-    def __init__(self, value):
-        self.value = value
-
-    def __index__(self):
-        return self.value
-
-
-class IntOnly:
-    def __int__(self):
-        return 23
 
 
 class RaisingIndex:
