@@ -135,9 +135,11 @@ class BlockParser {
           col_ += width;
           n -= width;
           ++pos_;
+          partial_tab_ = false;
         } else {
           col_ += n;
           n = 0;
+          partial_tab_ = true;
         }
       } else {
         ++col_;
@@ -151,6 +153,7 @@ class BlockParser {
   void advance_to(std::uint32_t p) {
     col_ += p - pos_;
     pos_ = p;
+    partial_tab_ = false;
   }
 
   // Consumes the optional space after a block quote marker (one column of a tab).
@@ -292,8 +295,10 @@ class BlockParser {
     return true;
   }
 
+  // Adds the rest of the line to the open paragraph. Its indentation is stripped, except that
+  // after a partly consumed tab only the rest of that tab goes.
   void add_paragraph_line(std::uint32_t raw_start) {
-    tree_.lines.push_back({first_nonspace_, line_end_});
+    tree_.lines.push_back({partial_tab_ ? pos_ + 1 : first_nonspace_, line_end_});
     line_raw_starts_.push_back(raw_start);
   }
 
@@ -398,6 +403,7 @@ class BlockParser {
   void process_line(std::uint32_t line_start, std::uint32_t line_end) {
     pos_ = line_start;
     col_ = 0;
+    partial_tab_ = false;
     line_end_ = line_end;
 
     // 1. Continuation.
@@ -642,6 +648,7 @@ class BlockParser {
   // Cursor state of the current line.
   std::uint32_t pos_ = 0;
   std::uint32_t col_ = 0;
+  bool partial_tab_ = false;  // the tab at pos_ is partly consumed
   std::uint32_t line_end_ = 0;
   std::uint32_t first_nonspace_ = 0;
   std::uint32_t indent_ = 0;

@@ -16,7 +16,9 @@ namespace velmic::markdown {
 // markers and the indentation that the block construct strips, without the line ending.
 // Trailing spaces and tabs are kept: hard breaks and the trimming of the last line are inline
 // matters. Between lines[i].end and lines[i + 1].start lie the line ending and the next line's
-// stripped prefix. For an ATX heading, the single line is the content between the opening and
+// stripped prefix. The block parser has already stripped the indentation: spaces at a line's
+// start belong to the content. (They occur after a tab that a container marker consumed only
+// in part, as in ">\t a": the content starts at the space, where the reference's text does.) For an ATX heading, the single line is the content between the opening and
 // the closing sequences, trimmed of spaces and tabs.
 struct ContentLine {
   std::uint32_t start;

@@ -23,8 +23,8 @@ FIXTURE_FILES = ["commonmark-spec-examples", "real-documents", "generated"]
 INLINE_KINDS = {8, 9, 12, 16, 17, 19, 20, 21, 22}
 LEAF_KINDS = {26, 33}
 HTML = 15
-# While the inline parser is missing, only block nodes are compared.
-BLOCKS_ONLY = os.environ.get("VELMIC_MDAST_BLOCKS_ONLY", "1") == "1"
+# VELMIC_MDAST_BLOCKS_ONLY=1 compares block nodes only (while working on the block structure).
+BLOCKS_ONLY = os.environ.get("VELMIC_MDAST_BLOCKS_ONLY", "0") == "1"
 
 
 def load(name):
