@@ -125,9 +125,9 @@ TEST(CheapestPath, AllowedStartsOfTheWrongLengthIsAnInternalFailure) {
   EXPECT_THROW(cheapest_path_indices(Values{1, 2, 3}, 2, allowed.span()), InternalFailure);
 }
 
-// Random lists: few distinct values (many ties), zeros, and values near 2^64 so that some sums
-// wrap. The window pass must give the literal pass's result wherever sums cannot wrap, and the
-// dispatching function always.
+// Random lists: few distinct values (many ties), zeros, values near 2^64 so that some sums wrap,
+// and sums just below, at and just above 2^64 - 1. The window pass must give the literal pass's
+// result wherever it applies, and the dispatching function always.
 TEST(CheapestPath, WindowMinimumMatchesTheBackwardScan) {
   std::mt19937_64 random(2024);
   int compared_by_window = 0;
@@ -146,9 +146,9 @@ TEST(CheapestPath, WindowMinimumMatchesTheBackwardScan) {
         case 2:
           p = random() % 8 == 0 ? kMax - random() % 4 : random() % 3;
           break;
-        default:
-          p = (kMax / length) - random() % 2;
-          break;  // sums just below or at 2^64
+        default:  // sums just below, at or just above 2^64 - 1
+          p = kMax / length + random() % 3 - 1;
+          break;
       }
     }
     const std::uint64_t n = random() % 8 == 0 ? kMax - random() % 2 : 1 + random() % (length + 2);
@@ -168,10 +168,11 @@ TEST(CheapestPath, WindowMinimumMatchesTheBackwardScan) {
     } catch (const ValueError&) {
       expected_error = true;
     }
+    // The window pass takes lists whose sum stays below 2^64 - 1.
     std::uint64_t total = 0;
-    bool wraps = false;
-    for (std::uint64_t p : punishments) wraps |= __builtin_add_overflow(total, p, &total);
-    if (!wraps) {
+    bool reaches_top = false;
+    for (std::uint64_t p : punishments) reaches_top |= __builtin_add_overflow(total, p, &total);
+    if (!reaches_top && total != kMax) {
       ++compared_by_window;
       if (expected_error) {
         EXPECT_THROW(cheapest_path_by_window_minimum(punishments, n, starts), ValueError);
