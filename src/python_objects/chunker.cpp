@@ -1,5 +1,8 @@
 // Chunker: the constructor and the get_chunks wrapper match their arguments and convert them in
-// parameter order; an omitted optional argument takes its default without conversion.
+// parameter order; an omitted optional argument takes its default without conversion. The
+// constructor does not read its rules yet, and the request itself (parse, punishments,
+// optimiser, cutting) is not wired in: get_chunks stops with an internal failure after its
+// arguments have been converted.
 #include "python_objects/chunker.h"
 
 #include <array>
@@ -78,9 +81,8 @@ PyObject* chunker_get_chunks(PyObject* self, PyObject* const* args, Py_ssize_t n
   return binding::guard([=]() -> Ref {
     std::array<PyObject*, 6> arguments{};
     binding::match_fastcall_arguments(kGetChunks, args, nargs, kwnames, arguments);
-    const GetChunksArguments converted = convert_get_chunks_arguments(arguments);
-    (void)self;
-    (void)converted;
+    [[maybe_unused]] const GetChunksArguments converted = convert_get_chunks_arguments(arguments);
+    [[maybe_unused]] const ChunkerValue& chunker = binding::value_of<ChunkerValue>(self);
     throw velmic::InternalFailure("get_chunks: chunking is not built into this module yet");
   });
 }

@@ -19,3 +19,13 @@ class IntOnly:
 
     def __int__(self):
         return self.value
+
+
+class RaisingIndex:
+    """Raises `exception` from __index__."""
+
+    def __init__(self, exception):
+        self.exception = exception
+
+    def __index__(self):
+        raise self.exception

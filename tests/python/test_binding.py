@@ -2,7 +2,7 @@
 
 import pytest
 
-from operands import Index, IntOnly
+from operands import Index, IntOnly, RaisingIndex
 
 from velmic import Chunker, PyNodeType, Rule
 
@@ -161,6 +161,24 @@ def test_conversion_errors_keep_their_exception_and_carry_a_note(call, exception
     if message is not None:
         assert caught.value.args == (message,)
     assert caught.value.__notes__ == [f"while processing '{note}'"]
+
+
+class NoteRefused(Exception):
+    def add_note(self, note):
+        raise RuntimeError("no notes here")
+
+
+def test_conversion_error_raised_by_python_code_is_kept():
+    error = LookupError("from __index__")
+    with pytest.raises(LookupError) as caught:
+        Rule(P.Root, "const", RaisingIndex(error), "const", 1)
+    assert caught.value is error
+    assert caught.value.__notes__ == ["while processing 'on_scale'"]
+    # An exception that refuses the note is raised without it.
+    with pytest.raises(NoteRefused) as caught:
+        Rule(P.Root, "const", 1, "const", RaisingIndex(NoteRefused("kept")))
+    assert caught.value.args == ("kept",)
+    assert not hasattr(caught.value, "__notes__")
 
 
 def test_accepted_conversions():

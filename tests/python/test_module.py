@@ -84,9 +84,15 @@ def test_class_conventions(cls):
 
 @pytest.mark.parametrize("cls", [Chunk, PyNodeType], ids=["Chunk", "PyNodeType"])
 def test_classes_without_constructor_cannot_be_called(cls):
-    for args in [(), (0,)]:
+    for make in [cls, lambda: cls(0), lambda: object.__new__(cls)]:
         with pytest.raises(TypeError, match="cannot create"):
-            cls(*args)
+            make()
+
+
+@pytest.mark.parametrize("cls", [Rule, Chunker], ids=["Rule", "Chunker"])
+def test_constructors_cannot_be_bypassed(cls):
+    with pytest.raises(TypeError, match="is not safe"):
+        object.__new__(cls)
 
 
 def sample_instances():

@@ -5,7 +5,7 @@ import pickle
 
 import pytest
 
-from operands import Index, IntOnly
+from operands import Index, IntOnly, RaisingIndex
 
 from velmic import PyNodeType as P
 
@@ -17,11 +17,6 @@ NAMES = [
     "ThematicBreak", "TableRow", "TableCell", "ListItem", "Definition", "Paragraph", "Word",
     "Sentence",
 ]
-
-
-class RaisingIndex:
-    def __index__(self):
-        raise RuntimeError("boom")
 
 
 def test_values_names_and_representations():
@@ -56,7 +51,7 @@ def test_equality_between_values():
         (P.Root, True, False),
         (P.Code, Index(23), True),
         (P.Code, IntOnly(), False),
-        (P.Code, RaisingIndex(), False),
+        (P.Code, RaisingIndex(RuntimeError("boom")), False),
         (P.Heading, 26.0, False),
         (P.Heading, "Heading", False),
         (P.Heading, "26", False),
@@ -79,7 +74,7 @@ def test_equality_with_other_operands(value, other, equal):
 def test_comparison_declines_instead_of_raising():
     assert P.Heading.__eq__(26) is True
     assert P.Heading.__eq__(26.0) is NotImplemented
-    assert P.Heading.__ne__(RaisingIndex()) is NotImplemented
+    assert P.Heading.__ne__(RaisingIndex(RuntimeError("boom"))) is NotImplemented
     assert P.Heading.__lt__(P.Table) is NotImplemented
     assert P.Heading.__ge__(0) is NotImplemented
 
@@ -122,6 +117,15 @@ def test_cannot_be_copied_or_pickled():
     for copier in [copy.copy, copy.deepcopy, pickle.dumps]:
         with pytest.raises(TypeError):
             copier(P.Code)
+
+
+def test_declares_only_repr_int_and_comparison():
+    declared = {name for name in vars(P) if name.startswith("__")}
+    assert {"__repr__", "__int__", "__eq__", "__ne__", "__lt__", "__hash__"} <= declared
+    for name in ["__str__", "__bool__", "__index__", "__float__", "__init__", "__new__",
+                 "__reduce__", "__len__", "__getitem__"]:
+        assert name not in declared
+    assert P.__str__ is object.__str__
 
 
 def test_nothing_but_the_values():
