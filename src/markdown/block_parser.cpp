@@ -61,6 +61,8 @@ struct OpenBlock {
   // a container (such code holds that one line only).
   std::uint32_t code_end = 0;
   bool code_after_marker = false;
+  // Paragraph: it began on a line that closed a container.
+  bool paragraph_after_close = false;
 };
 
 // A definition found at the start of a paragraph: its lines [first, last] and raw label.
@@ -409,6 +411,7 @@ class BlockParser {
     // 1. Continuation.
     std::size_t matched = 0;
     bool all_matched = true;
+    bool container_closes = false;
     for (std::size_t i = 1; i < open_.size(); ++i) {
       OpenBlock& block = open_[i];
       find_first_nonspace();
@@ -456,6 +459,7 @@ class BlockParser {
       }
       if (!continues) {
         all_matched = false;
+        container_closes = block.kind == BlockKind::BlockQuote || block.kind == BlockKind::Item;
         break;
       }
       matched = i;
@@ -476,11 +480,17 @@ class BlockParser {
       if (blank_) break;
       const std::uint32_t start = pos_;
       if (indent_ >= kCodeIndent) {
-        if (tip_is_paragraph && !opened) break;
+        // Indented code cannot interrupt a paragraph, and neither can it start the rest of a
+        // line whose container markers interrupted one: that starts a paragraph.
+        if (tip_is_paragraph && (!opened || all_matched) &&
+            !(all_matched && !opened && open_.back().paragraph_after_close &&
+              tree_.lines.size() - open_.back().first_line == 1)) {
+          break;
+        }
         container = open_block(container, BlockKind::IndentedCode, NodeType::Code, start);
         advance_columns(kCodeIndent);
         open_.back().code_end = line_end_;
-        open_.back().code_after_marker = opened;
+        open_.back().code_after_marker = opened || container_closes;
         opened = true;
         line_done = true;
         break;
@@ -631,6 +641,7 @@ class BlockParser {
           std::uint32_t start = pos_;
           open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
           open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
+          open_.back().paragraph_after_close = container_closes;
           add_paragraph_line(start);
         }
         break;

@@ -60,7 +60,7 @@ bool is_complete_tag_line(std::string_view line) {
   if (i >= line.size() || !is_alpha(line[i])) return false;
   std::size_t name_start = i;
   while (i < line.size() && (is_alpha(line[i]) || is_digit(line[i]) || line[i] == '-')) ++i;
-  if (is_one_of(line.substr(name_start, i - name_start), kRawTextNames)) return false;
+  if (!closing && is_one_of(line.substr(name_start, i - name_start), kRawTextNames)) return false;
   if (closing) {
     while (i < line.size() && is_space_or_tab(line[i])) ++i;
     if (i >= line.size() || line[i] != '>') return false;
