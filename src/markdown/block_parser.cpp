@@ -184,8 +184,11 @@ class BlockParser {
 
   // Opens a block under open_[parent], closing whatever cannot hold it; returns its depth.
   std::size_t open_block(std::size_t parent, BlockKind kind, NodeType type, std::uint32_t start) {
+    closing_for_container_ = kind == BlockKind::BlockQuote || kind == BlockKind::List ||
+                             kind == BlockKind::Item;
     close_deeper_than(parent);
     while (!can_contain(open_.back().kind, kind)) close_tip();
+    closing_for_container_ = false;
     OpenBlock block{kind};
     block.node = push_node(type, start);
     open_.push_back(block);
@@ -211,13 +214,15 @@ class BlockParser {
         complete_node(block.node, block.code_end);
         break;
       case BlockKind::FencedCode:
-        complete_node(block.node, at_document_end_ ? static_cast<std::uint32_t>(text_.size())
-                                                   : last_line_end_);
+        complete_node(block.node, at_document_end_          ? static_cast<std::uint32_t>(text_.size())
+                                  : closing_for_container_ ? line_start_
+                                                           : last_line_end_);
         break;
       case BlockKind::Html:
-        complete_node(block.node, at_document_end_ && block.html_kind <= 5
-                                      ? static_cast<std::uint32_t>(text_.size())
-                                      : last_line_end_);
+        complete_node(block.node, block.html_kind > 5     ? last_line_end_
+                                  : at_document_end_       ? static_cast<std::uint32_t>(text_.size())
+                                  : closing_for_container_ ? line_start_
+                                                           : last_line_end_);
         break;
       case BlockKind::Document:
         break;
@@ -404,6 +409,7 @@ class BlockParser {
 
   void process_line(std::uint32_t line_start, std::uint32_t line_end) {
     pos_ = line_start;
+    line_start_ = line_start;
     col_ = 0;
     partial_tab_ = false;
     line_end_ = line_end;
@@ -590,12 +596,25 @@ class BlockParser {
         const std::uint32_t padding = marker_width + (blank_after ? 1 : space_bytes);
         bool same_list = container_kind == BlockKind::List &&
                          open_[container].marker == marker;
+        if (same_list) {
+          closing_for_container_ = true;
+          close_deeper_than(container);
+          closing_for_container_ = false;
+        }
         if (!same_list) {
           container = open_block(container, BlockKind::List, NodeType::List, start);
           open_.back().marker = marker;
+        } else if (tree_.nodes[open_[container].node].end == line_start_) {
+          // The previous item took the line ending before this one (an open fence did): the
+          // reference then nests a new list inside the list.
+          OpenBlock nested{BlockKind::List};
+          nested.node = push_node(NodeType::List, start);
+          nested.marker = marker;
+          open_.push_back(nested);
+          container = open_.size() - 1;
         }
         container = open_block(container, BlockKind::Item, NodeType::ListItem, start);
-        open_.back().content_indent = indent + padding;
+        open_.back().content_indent = (partial_tab_ ? indent : first_nonspace_ - pos_) + padding;
         advance_columns(indent);
         advance_to(marker_end);
         if (!blank_after) advance_columns(spaces);
@@ -655,6 +674,10 @@ class BlockParser {
   std::vector<std::uint32_t> line_raw_starts_;
   std::uint32_t last_line_end_ = 0;
   bool at_document_end_ = false;
+  // Blocks are closing because the current line opens a container: an open fence then keeps
+  // the previous line's ending.
+  bool closing_for_container_ = false;
+  std::uint32_t line_start_ = 0;
 
   // Cursor state of the current line.
   std::uint32_t pos_ = 0;
