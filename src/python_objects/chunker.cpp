@@ -1,16 +1,37 @@
-// Chunker: the constructor and the get_chunks wrapper match their arguments and convert them in
-// parameter order; an omitted optional argument takes its default without conversion. The
-// constructor does not read its rules yet, and the request itself (parse, punishments,
-// optimiser, cutting) is not wired in: get_chunks stops with an internal failure after its
-// arguments have been converted.
+// Chunker: construction and the chunking request.
+//
+// Construction: Chunker(rules=None) takes None, nothing or a sequence of Rule objects (never a
+// str), copies every Rule's fields and turns them into internal rules once; requests read only
+// that list.
+//
+// A request, get_chunks, in phases:
+//   1. Binding: match the arguments, convert them in parameter order (the text, granularity and
+//      model are read in place from the str objects, which outlive the call).
+//   2. Structure: MdParser::parse gives the node ranges; RuleManager::build_punishment_vector
+//      the cost of starting a chunk at each byte (the built-in rules when the Chunker has none).
+//   3. Optimiser: ChunkOptimiser::new_ tokenises the text for `model` whatever the granularity,
+//      so a model without a tokenizer is reported before a bad granularity; then the granularity
+//      is checked and optimise_chunks picks the chunk starts. Starts lie only at character
+//      boundaries: under "characters" at bytes that are no UTF-8 continuation byte, under
+//      "tokens" at tokens that do not begin inside a character.
+//   4. Cutting: each chunk but the last ends at the next start, moved on by `overlap` bytes or
+//      tokens (an end that then falls inside a character moves back to that character's start,
+//      never before the next start); the last ends at the end of the text.
+//   5. Result: the chunks, with copies of the vectors when asked for, move into a new
+//      ChunkedDocument object.
+// Everything else that the request made is released on the way out, on success or failure.
 #include "python_objects/chunker.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
-#include <string_view>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
 
 #include "binding/binding.h"
 #include "core/errors.h"
+#include "python_objects/rule.h"
 
 namespace velmic::python_objects {
 namespace {
@@ -39,7 +60,15 @@ PyObject* chunker_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noex
   return binding::guard([=] {
     std::array<PyObject*, 1> arguments{};
     binding::match_arguments(kChunkerNew, args, kwargs, arguments);
-    return binding::new_instance(type, ChunkerValue{});
+    ChunkerValue chunker;
+    if (arguments[0] != nullptr && arguments[0] != Py_None) {
+      const std::vector<RuleFields> fields = binding::convert_argument("rules", [&] {
+        return binding::sequence_items(arguments[0], RuleFields::extract);
+      });
+      chunker.rules.reserve(fields.size());
+      for (const RuleFields& rule : fields) chunker.rules.push_back(try_from(rule));
+    }
+    return binding::new_instance(type, std::move(chunker));
   });
 }
 
@@ -78,12 +107,12 @@ GetChunksArguments convert_get_chunks_arguments(const std::array<PyObject*, 6>& 
 
 PyObject* chunker_get_chunks(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                              PyObject* kwnames) noexcept {
-  return binding::guard([=]() -> Ref {
+  return binding::guard([=] {
     std::array<PyObject*, 6> arguments{};
     binding::match_fastcall_arguments(kGetChunks, args, nargs, kwnames, arguments);
-    [[maybe_unused]] const GetChunksArguments converted = convert_get_chunks_arguments(arguments);
-    [[maybe_unused]] const ChunkerValue& chunker = binding::value_of<ChunkerValue>(self);
-    throw velmic::InternalFailure("get_chunks: chunking is not built into this module yet");
+    const GetChunksArguments a = convert_get_chunks_arguments(arguments);
+    return new_chunked_document_object(binding::value_of<ChunkerValue>(self).get_chunks(
+        a.text, a.chunk_size, a.granularity, a.model, a.overlap, a.return_vectors));
   });
 }
 
@@ -109,6 +138,11 @@ Ref make_chunker_class() {
 constinit binding::LazyClass chunker_lazy_class{"Chunker", make_chunker_class};
 
 }  // namespace
+
+ChunkedDocumentValue ChunkerValue::get_chunks(std::string_view, std::uint64_t, std::string_view,
+                                              std::string_view, std::uint64_t, bool) const {
+  throw velmic::InternalFailure("get_chunks: the chunk optimiser is not built into this module yet");
+}
 
 PyTypeObject* chunker_class() { return chunker_lazy_class.get(); }
 

@@ -182,11 +182,12 @@ def test_conversion_error_raised_by_python_code_is_kept():
 
 
 def test_accepted_conversions():
-    # Scales: 0 and 2**64 - 1, bools, __index__ objects; names: str subclasses and any text.
+    # Scales: 0 and 2**64 - 1, bools, __index__ objects; names: str subclasses.
     for scale in [0, 2**64 - 1, True, False, Index(7)]:
         Rule(P.Root, "const", scale, "linear", scale)
-    Rule(P.Root, StrSubclass("const"), 1, "n\u00e4me \U0001F600", 1)
-    Rule(nodetype=P.Sentence, off_scale=0, off_punishment="x", on_scale=1, on_punishment="y")
+    Rule(P.Root, StrSubclass("const"), 1, "reverse_linear", 1)
+    Rule(nodetype=P.Sentence, off_scale=0, off_punishment="triangular", on_scale=1,
+         on_punishment="inverse_triangular")
     Chunker()
     Chunker(None)
     Chunker(rules=None)
