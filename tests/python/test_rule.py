@@ -8,14 +8,8 @@ import velmic
 from velmic import Chunker, PyNodeType, Rule
 
 U64_MAX = 2**64 - 1
-NODE_TYPE_NAMES = [
-    "Root", "Blockquote", "FootnoteDefinition", "MdxJsxFlowElement", "List", "MdxjsEsm", "Toml",
-    "Yaml", "Break", "InlineCode", "InlineMath", "Delete", "Emphasis", "MdxTextExpression",
-    "FootnoteReference", "Html", "Image", "ImageReference", "MdxJsxTextElement", "Link",
-    "LinkReference", "Strong", "Text", "Code", "Math", "MdxFlowExpression", "Heading", "Table",
-    "ThematicBreak", "TableRow", "TableCell", "ListItem", "Definition", "Paragraph", "Word",
-    "Sentence",
-]
+NODE_TYPES = sorted((value for value in vars(PyNodeType).values() if type(value) is PyNodeType),
+                    key=int)
 FIELDS = ["nodetype", "on_punishment", "on_scale", "off_punishment", "off_scale"]
 GOOD = dict(nodetype=PyNodeType.Paragraph, on_punishment="const", on_scale=50,
             off_punishment="const", off_scale=0)
@@ -42,8 +36,8 @@ def test_rule_reads_back_its_fields_by_position_and_by_keyword():
 
 def test_rule_accepts_every_node_type_and_every_punishment_name():
     names = ["const", "linear", "triangular", "reverse_linear", "inverse_triangular"]
-    for i, name in enumerate(NODE_TYPE_NAMES):
-        node_type = getattr(PyNodeType, name)
+    assert len(NODE_TYPES) == 36
+    for i, node_type in enumerate(NODE_TYPES):
         rule = Rule(node_type, names[i % 5], i, names[(i + 2) % 5], U64_MAX - i)
         assert rule.nodetype is node_type
         assert int(rule.nodetype) == i
