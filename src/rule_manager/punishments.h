@@ -29,6 +29,12 @@ void reverse_linear_punishment(std::uint64_t scale, std::uint64_t length,
 void inverse_triangular_punishment(std::uint64_t scale, std::uint64_t length,
                                    std::span<std::uint64_t> segment);
 
+// Writes positions first .. first + part.size() - 1 of the segment that shape writes for (scale,
+// length): the same values, for callers that fill a long segment piece by piece. Requires
+// first + part.size() <= length.
+void fill_punishment_part(PunishmentFunction shape, std::uint64_t scale, std::uint64_t length,
+                          std::uint64_t first, std::span<std::uint64_t> part);
+
 // The function whose name equals name byte for byte, or none.
 std::optional<PunishmentFunction> lookup_punishment(std::string_view name);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,55 @@ TEST(Punishments, SegmentShorterThanLengthFailsAfterWritingIt) {
     EXPECT_EQ(storage[3], 99u);
   }
   EXPECT_THROW(triangular_punishment(1, 1, {}), InternalFailure);
+}
+
+// The triangles' steps written out plainly, with the library's rounding.
+std::uint64_t reference_triangle(bool peak, std::uint64_t scale, std::uint64_t length,
+                                 std::uint64_t i) {
+  if (length == 1) return peak ? scale : 0;
+  const double c = static_cast<double>(length - 1) / 2.0;
+  const double r = std::fabs(static_cast<double>(i) - c) / c;
+  const double v =
+      std::round(peak ? (1.0 - r) * static_cast<double>(scale) : r * static_cast<double>(scale));
+  return v >= 18446744073709551616.0 ? kMax : static_cast<std::uint64_t>(v);
+}
+
+TEST(Punishments, PartsMatchTheWholeSegment) {
+  std::mt19937_64 random(11);
+  const PunishmentFunction shapes[] = {const_punishment, linear_punishment, triangular_punishment,
+                                       reverse_linear_punishment, inverse_triangular_punishment};
+  for (int round = 0; round < 3000; ++round) {
+    const std::uint64_t length = 1 + random() % (round % 10 == 0 ? 5000 : 120);
+    const std::uint64_t scale = random() % 4 == 0 ? kMax - random() % 3000 : random() % 100000;
+    const PunishmentFunction shape = shapes[round % 5];
+    SCOPED_TRACE(std::to_string(round) + ": length " + std::to_string(length) + ", scale " +
+                 std::to_string(scale));
+    const Values whole = fill(shape, scale, length);
+    if (shape == triangular_punishment || shape == inverse_triangular_punishment) {
+      for (std::uint64_t i = 0; i < length; ++i) {
+        ASSERT_EQ(whole[i], reference_triangle(shape == triangular_punishment, scale, length, i));
+      }
+    }
+    const std::uint64_t first = random() % length;
+    const std::uint64_t count = random() % (length - first + 1);
+    Values part(count + 1, 99);
+    fill_punishment_part(shape, scale, length, first, std::span(part).first(count));
+    EXPECT_EQ(Values(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(count)),
+              Values(whole.begin() + static_cast<std::ptrdiff_t>(first),
+                     whole.begin() + static_cast<std::ptrdiff_t>(first + count)));
+    EXPECT_EQ(part[count], 99u);
+  }
+}
+
+// A function that is none of the five: parts come from its whole segment.
+void squares(std::uint64_t, std::uint64_t length, std::span<std::uint64_t> segment) {
+  for (std::uint64_t i = 0; i < length; ++i) segment[i] = i * i;
+}
+
+TEST(Punishments, PartsOfAnotherFunction) {
+  Values part(3);
+  fill_punishment_part(squares, 0, 10, 4, part);
+  EXPECT_EQ(part, (Values{16, 25, 36}));
 }
 
 TEST(Punishments, LookupByExactName) {

@@ -165,25 +165,26 @@ Values reference_punishments(const NodeRanges& ranges, std::uint64_t text_len,
   return sum;
 }
 
+// Random lists and rules, some texts long enough for segments to cross many blocks of the
+// blockwise sum; scales near 2^64 make sums wrap.
 TEST(RuleManager, MatchesTheLiteralWalkOnRandomRanges) {
   std::mt19937_64 random(7);
   const punishments::PunishmentFunction shapes[] = {
       const_punishment, linear_punishment, triangular_punishment, reverse_linear_punishment,
       inverse_triangular_punishment};
   for (int round = 0; round < 300; ++round) {
-    const std::uint64_t text_len = random() % 120;
+    const bool long_text = round % 5 == 0;
+    const std::uint64_t text_len = random() % (long_text ? 9000 : 120);
     NodeRanges ranges = NodeRanges::new_();
     for (auto type : {NodeType::Paragraph, NodeType::Word, NodeType::List}) {
       auto& list = ranges.ranges_by_type[static_cast<std::size_t>(type)];
-      for (std::uint64_t k = random() % 8; k > 0; --k) {
+      for (std::uint64_t k = random() % (long_text ? 40 : 8); k > 0; --k) {
         const auto a = static_cast<std::uint32_t>(random() % (text_len + 1));
         const auto b = static_cast<std::uint32_t>(a + random() % (text_len + 1 - a));
         list.push_back({a, b});
       }
     }
-    // Half the rounds keep the lists as drawn (unsorted, overlapping), to check that overlapping
-    // segments add up the same way on every path.
-    if (round % 2 == 0) ranges.deduplicate_ranges();
+    ranges.deduplicate_ranges();
     std::vector<Rule> rules;
     for (std::uint64_t k = random() % 6; k > 0; --k) {
       const auto type = static_cast<NodeType>(random() % 2 ? 33 : (random() % 2 ? 34 : 4));
@@ -198,6 +199,19 @@ TEST(RuleManager, MatchesTheLiteralWalkOnRandomRanges) {
       EXPECT_EQ(
           RuleManager::build_punishment_vector(ranges, text_len, rules, return_vectors).punishments,
           expected);
+    }
+  }
+}
+
+TEST(RuleManager, RangesOutOfOrderAreAnInternalFailure) {
+  const Rule word[] = {rule(NodeType::Word, const_punishment, 1, linear_punishment, 0)};
+  for (const std::vector<ByteRange>& list :
+       {std::vector<ByteRange>{{5, 8}, {2, 3}}, std::vector<ByteRange>{{2, 6}, {4, 9}},
+        std::vector<ByteRange>{{4, 2}}}) {
+    const NodeRanges ranges = ranges_with({{NodeType::Word, list}});
+    for (bool return_vectors : {false, true}) {
+      EXPECT_THROW(RuleManager::build_punishment_vector(ranges, 10, word, return_vectors),
+                   InternalFailure);
     }
   }
 }
