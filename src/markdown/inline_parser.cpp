@@ -24,6 +24,7 @@
 
 #include <vector>
 
+#include "markdown/inline_character_reference.h"
 #include "markdown/inline_chars.h"
 #include "markdown/inline_code_span.h"
 #include "markdown/inline_content.h"
@@ -187,15 +188,20 @@ std::uint32_t InlineScanner::on_delimiter_run(std::uint32_t pos) {
   while (run_end < bytes_.size() && bytes_[run_end] == marker) ++run_end;
   const FlankClass before = flank_class_before(bytes_, pos);
   const FlankClass after = flank_class_at(bytes_, run_end);
-  const bool left_flanking = after != FlankClass::Whitespace &&
-                             (after != FlankClass::Punctuation || before != FlankClass::Other);
-  const bool right_flanking = before != FlankClass::Whitespace &&
-                              (before != FlankClass::Punctuation || after != FlankClass::Other);
+  // Flanking, with one addition of the reference parser: a run right after the other marker
+  // ("_*") may always close, and one right before it ("*_") may always open.
+  auto is_other_marker = [](char c) { return c == '*' || c == '_'; };
+  const bool left_flanking =
+      after == FlankClass::Other || (after == FlankClass::Punctuation && before != FlankClass::Other) ||
+      (run_end < bytes_.size() && is_other_marker(bytes_[run_end]));
+  const bool right_flanking =
+      before == FlankClass::Other || (before == FlankClass::Punctuation && after != FlankClass::Other) ||
+      (pos > 0 && is_other_marker(bytes_[pos - 1]));
   bool can_open = left_flanking;
   bool can_close = right_flanking;
   if (marker == '_') {
-    can_open = left_flanking && (!right_flanking || before == FlankClass::Punctuation);
-    can_close = right_flanking && (!left_flanking || after == FlankClass::Punctuation);
+    can_open = left_flanking && (before != FlankClass::Other || !right_flanking);
+    can_close = right_flanking && (after != FlankClass::Other || !left_flanking);
   }
   flush_data();
   const std::int32_t item = tree_.append(NodeType::Text, pos, run_end);
@@ -327,7 +333,9 @@ void InlineScanner::write(std::vector<Node>& out) const {
         any = true;
       }
       if (any) {
-        out.push_back({NodeType::Text, content_.source_start(start), content_.source_end(end),
+        const bool glues =
+            bytes_[start] != '&' || scan_character_reference(bytes_, start) == 0;
+        out.push_back({NodeType::Text, content_.text_start(start, glues), content_.source_end(end),
                        static_cast<std::uint32_t>(out.size() + 1)});
       }
       continue;

@@ -20,6 +20,11 @@ namespace velmic::markdown {
 // start belong to the content. (They occur after a tab that a container marker consumed only
 // in part, as in ">\t a": the content starts at the space, where the reference's text does.) For an ATX heading, the single line is the content between the opening and
 // the closing sequences, trimmed of spaces and tabs.
+//
+// A line starts with a space or a tab only where a container consumed part of a tab: start is
+// then that tab's offset (pos, not pos + 1), and the inline parser handles the whitespace that
+// follows (the reference starts a Text there at the last of those spaces and tabs, as in ">\tab"
+// at offset 1 or ">\t  ab" at offset 3). Everywhere else start is the first byte of content.
 struct ContentLine {
   std::uint32_t start;
   std::uint32_t end;
@@ -27,8 +32,7 @@ struct ContentLine {
 
 // Appends the inline nodes of one leaf block to out, in pre-order, with subtree_end indices
 // relative to out (so the caller appends them right after the block's own node): each node's
-// subtree_end is the index in out one past its last descendant. Spaces and tabs at the start of
-// a line and at the end of the last line are ignored, so a caller may leave them in the lines.
+// subtree_end is the index in out one past its last descendant.
 void parse_inlines(std::string_view text, std::span<const ContentLine> lines,
                    const DefinitionLabels& definitions, std::vector<Node>& out);
 
