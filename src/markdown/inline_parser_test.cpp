@@ -49,12 +49,26 @@ TEST(InlineParser, PositionsAcrossLineEndingsAndContainerPrefixes) {
   // A soft break's line ending and the next line's block-quote marker lie inside the text.
   EXPECT_EQ(ranges(parse("> foo\r> *bar*", {{2, 5}, {8, 13}})),
             (Expected{{Text, 2, 6}, {Emphasis, 8, 13}, {Text, 9, 12}}));
+  // After a tab that a block quote marker consumed in part, literal text starts at the last
+  // space or tab before it; a character reference or another node starts where it is.
+  EXPECT_EQ(ranges(parse(">\tab", {{1, 4}})), (Expected{{Text, 1, 4}}));
+  EXPECT_EQ(ranges(parse(">\t  ab", {{1, 6}})), (Expected{{Text, 3, 6}}));
+  EXPECT_EQ(ranges(parse(">\t&amp; &bogus;", {{1, 15}})), (Expected{{Text, 2, 15}}));
+  EXPECT_EQ(ranges(parse(">\t&bogus;", {{1, 9}})), (Expected{{Text, 1, 9}}));
+  EXPECT_EQ(ranges(parse(">\t*a*", {{1, 5}})), (Expected{{Emphasis, 2, 5}, {Text, 3, 4}}));
   // The offsets are those of the subtree: the last node's subtree ends the list.
   const std::vector<Node> nodes = parse("*a **b** c*", {{0, 11}});
   EXPECT_EQ(ranges(nodes), (Expected{{Emphasis, 0, 11}, {Text, 1, 3}, {Strong, 3, 8},
                                      {Text, 5, 6}, {Text, 8, 10}}));
   EXPECT_EQ(nodes[0].subtree_end, 5u);
   EXPECT_EQ(nodes[2].subtree_end, 4u);
+}
+
+TEST(InlineParser, DelimiterRunNextToTheOtherMarker) {
+  using enum NodeType;
+  // The second '*' follows '_' and precedes a letter: not right-flanking, yet it closes.
+  EXPECT_EQ(ranges(parse("x*y_*z", {{0, 6}})),
+            (Expected{{Text, 0, 1}, {Emphasis, 1, 5}, {Text, 2, 4}, {Text, 5, 6}}));
 }
 
 TEST(InlineParser, ReferencesResolveOnlyAgainstDefinitions) {
