@@ -305,7 +305,7 @@ class BlockParser {
   // Adds the rest of the line to the open paragraph. Its indentation is stripped, except that
   // after a partly consumed tab only the rest of that tab goes.
   void add_paragraph_line(std::uint32_t raw_start) {
-    tree_.lines.push_back({partial_tab_ ? pos_ + 1 : first_nonspace_, line_end_});
+    tree_.lines.push_back({partial_tab_ ? pos_ + 1 : first_nonspace_, line_end_, partial_tab_});
     line_raw_starts_.push_back(raw_start);
   }
 

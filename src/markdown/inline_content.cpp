@@ -26,14 +26,14 @@ InlineContent::InlineContent(std::string_view text, std::span<const ContentLine>
     std::uint32_t start = lines[i].start;
     std::uint32_t end = lines[i].end;
     while (start < end && is_space_or_tab(text[start])) ++start;
-    const bool after_whitespace = start > lines[i].start;
+    const bool glue = lines[i].after_partial_tab;
     const bool last = i + 1 == lines.size();
     if (last) {
       while (end > start && is_space_or_tab(text[end - 1])) --end;
     }
     if (i > 0) bytes_.push_back('\n');
     segments_.push_back({static_cast<std::uint32_t>(bytes_.size()), start, end - start,
-                         last ? 0 : line_ending_length(text, lines[i].end), after_whitespace});
+                         last ? 0 : line_ending_length(text, lines[i].end), glue});
     bytes_.append(text.substr(start, end - start));
   }
 }
@@ -52,7 +52,7 @@ std::uint32_t InlineContent::source_start(std::uint32_t offset) const {
 
 std::uint32_t InlineContent::text_start(std::uint32_t offset, bool glues) const {
   const Segment& s = segment_at(offset);
-  if (glues && s.after_whitespace && offset == s.content_start) return s.source_start - 1;
+  if (glues && s.after_partial_tab && offset == s.content_start) return s.source_start - 1;
   return source_start(offset);
 }
 

@@ -2,9 +2,9 @@
 // buffer offsets to offsets in the document.
 //
 // The block's lines are joined with a single '\n' each; the spaces and tabs that start a line and
-// those that end the last line are left out. A line that starts with them begins just after a
-// tab that a container consumed in part; there the last of them joins literal data that starts
-// the line (see text_start). Every
+// those that end the last line are left out. After a tab that a container consumed in part, the
+// last byte of whitespace before the content joins literal data that starts the line (see
+// text_start). Every
 // scan of the inline parser runs over this buffer, so constructs that span lines (code spans,
 // HTML, link destinations and titles, labels) see one line ending between lines whatever the
 // document's line endings and container markers were.
@@ -32,8 +32,8 @@ class InlineContent {
   // to the end of the last line.
   std::uint32_t source_start(std::uint32_t offset) const;
   // The document offset where a Text node whose data starts at content offset `offset` begins:
-  // source_start, except at the start of a line that began with spaces or tabs, where the text
-  // takes in the last of them. `glues` says whether the data there may take it (a character
+  // source_start, except at the start of a line after a partly consumed tab, where the text
+  // takes in the last byte of whitespace before it. `glues` says whether the data there may take it (a character
   // reference does not).
   std::uint32_t text_start(std::uint32_t offset, bool glues) const;
   // The document offset just after the content byte before `offset` (a node ending there). An
@@ -47,7 +47,7 @@ class InlineContent {
     std::uint32_t source_start;   // in the document
     std::uint32_t length;         // bytes of the line taken
     std::uint32_t eol_length;     // document bytes of the line ending after it (0 for the last)
-    bool after_whitespace;        // the line's leading spaces and tabs were left out
+    bool after_partial_tab;       // see ContentLine
   };
 
   // The last segment whose content_start is <= offset.

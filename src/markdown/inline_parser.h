@@ -16,18 +16,17 @@ namespace velmic::markdown {
 // markers and the indentation that the block construct strips, without the line ending.
 // Trailing spaces and tabs are kept: hard breaks and the trimming of the last line are inline
 // matters. Between lines[i].end and lines[i + 1].start lie the line ending and the next line's
-// stripped prefix. The block parser has already stripped the indentation: spaces at a line's
-// start belong to the content. (They occur after a tab that a container marker consumed only
-// in part, as in ">\t a": the content starts at the space, where the reference's text does.) For an ATX heading, the single line is the content between the opening and
+// stripped prefix. For an ATX heading, the single line is the content between the opening and
 // the closing sequences, trimmed of spaces and tabs.
 //
-// A line starts with a space or a tab only where a container consumed part of a tab: start is
-// then that tab's offset (pos, not pos + 1), and the inline parser handles the whitespace that
-// follows (the reference starts a Text there at the last of those spaces and tabs, as in ">\tab"
-// at offset 1 or ">\t  ab" at offset 3). Everywhere else start is the first byte of content.
+// after_partial_tab marks a line whose container consumed part of a tab (start is then just
+// after that tab, and spaces may follow): the reference starts a Text there at the last byte of
+// whitespace before the content, the tab itself when nothing follows it (">\tab" at offset 1,
+// ">\t  ab" at offset 3), so the inline parser needs to know.
 struct ContentLine {
   std::uint32_t start;
   std::uint32_t end;
+  bool after_partial_tab = false;
 };
 
 // Appends the inline nodes of one leaf block to out, in pre-order, with subtree_end indices

@@ -51,11 +51,12 @@ TEST(InlineParser, PositionsAcrossLineEndingsAndContainerPrefixes) {
             (Expected{{Text, 2, 6}, {Emphasis, 8, 13}, {Text, 9, 12}}));
   // After a tab that a block quote marker consumed in part, literal text starts at the last
   // space or tab before it; a character reference or another node starts where it is.
-  EXPECT_EQ(ranges(parse(">\tab", {{1, 4}})), (Expected{{Text, 1, 4}}));
-  EXPECT_EQ(ranges(parse(">\t  ab", {{1, 6}})), (Expected{{Text, 3, 6}}));
-  EXPECT_EQ(ranges(parse(">\t&amp; &bogus;", {{1, 15}})), (Expected{{Text, 2, 15}}));
-  EXPECT_EQ(ranges(parse(">\t&bogus;", {{1, 9}})), (Expected{{Text, 1, 9}}));
-  EXPECT_EQ(ranges(parse(">\t*a*", {{1, 5}})), (Expected{{Emphasis, 2, 5}, {Text, 3, 4}}));
+  EXPECT_EQ(ranges(parse(">\tab", {{2, 4, true}})), (Expected{{Text, 1, 4}}));
+  EXPECT_EQ(ranges(parse(">\t  ab", {{2, 6, true}})), (Expected{{Text, 3, 6}}));
+  EXPECT_EQ(ranges(parse(">\t&amp; &bogus;", {{2, 15, true}})), (Expected{{Text, 2, 15}}));
+  EXPECT_EQ(ranges(parse(">\t&bogus;", {{2, 9, true}})), (Expected{{Text, 1, 9}}));
+  EXPECT_EQ(ranges(parse(">\t*a*", {{2, 5, true}})), (Expected{{Emphasis, 2, 5}, {Text, 3, 4}}));
+  EXPECT_EQ(ranges(parse("> \tab", {{3, 5}})), (Expected{{Text, 3, 5}}));
   // The offsets are those of the subtree: the last node's subtree ends the list.
   const std::vector<Node> nodes = parse("*a **b** c*", {{0, 11}});
   EXPECT_EQ(ranges(nodes), (Expected{{Emphasis, 0, 11}, {Text, 1, 3}, {Strong, 3, 8},
