@@ -474,6 +474,12 @@ class BlockParser {
     // 2. New blocks.
     std::size_t container = matched;
     const bool tip_is_paragraph = open_.back().kind == BlockKind::Paragraph;
+    // The line after the first line of a paragraph that began on a line which closed a
+    // container is read as if no paragraph were open (what cannot interrupt a paragraph may
+    // start here); when nothing starts, it still continues the paragraph.
+    const bool paragraph_uninterruptible =
+        tip_is_paragraph && all_matched && open_.back().paragraph_after_close &&
+        tree_.lines.size() - open_.back().first_line == 1;
     bool opened = false;
     bool line_done = false;
     while (!line_done) {
@@ -489,8 +495,7 @@ class BlockParser {
         // Indented code cannot interrupt a paragraph, and neither can it start the rest of a
         // line whose container markers interrupted one: that starts a paragraph.
         if (tip_is_paragraph && (!opened || all_matched) &&
-            !(all_matched && !opened && open_.back().paragraph_after_close &&
-              tree_.lines.size() - open_.back().first_line == 1)) {
+            !(!opened && paragraph_uninterruptible)) {
           break;
         }
         container = open_block(container, BlockKind::IndentedCode, NodeType::Code, start);
@@ -503,6 +508,7 @@ class BlockParser {
       }
       const char c = text_[first_nonspace_];
       const bool in_paragraph = container_kind == BlockKind::Paragraph;
+      const bool interrupts = in_paragraph && !paragraph_uninterruptible;
       std::uint32_t content_start = 0;
       std::uint32_t content_end = 0;
       if (c == '>') {
@@ -548,7 +554,7 @@ class BlockParser {
       }
       if (c == '<') {
         int kind = html_block_start(
-            text_.substr(first_nonspace_, line_end_ - first_nonspace_), !in_paragraph);
+            text_.substr(first_nonspace_, line_end_ - first_nonspace_), !interrupts);
         if (kind > 0) {
           container = open_block(container, BlockKind::Html, NodeType::Html, start);
           open_.back().html_kind = kind;
@@ -576,7 +582,7 @@ class BlockParser {
       std::uint32_t marker_end = 0;
       char marker = 0;
       bool blank_after = false;
-      if (scan_list_marker(in_paragraph, marker_end, marker, blank_after)) {
+      if (scan_list_marker(interrupts, marker_end, marker, blank_after)) {
         // Columns from the cursor to the marker's end, then the spaces after it.
         const std::uint32_t indent = indent_;
         const std::uint32_t marker_width = marker_end - first_nonspace_;
