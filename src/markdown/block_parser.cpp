@@ -55,6 +55,8 @@ struct OpenBlock {
   std::uint32_t fence_length = 0;
   std::uint32_t fence_indent = 0;
   int html_kind = 0;
+  // Fenced code and HTML: whether the last line they took was blank.
+  bool last_line_blank = false;
   // Paragraph: its first content line in lines.
   std::uint32_t first_line = 0;
   // Indented code: end of its last line that counts, and whether it began on a line that opened
@@ -214,15 +216,15 @@ class BlockParser {
         complete_node(block.node, block.code_end);
         break;
       case BlockKind::FencedCode:
-        complete_node(block.node, at_document_end_          ? static_cast<std::uint32_t>(text_.size())
-                                  : closing_for_container_ ? line_start_
-                                                           : last_line_end_);
+        complete_node(block.node, at_document_end_ ? static_cast<std::uint32_t>(text_.size())
+                                  : closing_for_container_ || block.last_line_blank ? line_start_
+                                                                                    : last_line_end_);
         break;
       case BlockKind::Html:
-        complete_node(block.node, block.html_kind > 5     ? last_line_end_
-                                  : at_document_end_       ? static_cast<std::uint32_t>(text_.size())
-                                  : closing_for_container_ ? line_start_
-                                                           : last_line_end_);
+        complete_node(block.node, block.html_kind > 5 ? last_line_end_
+                                  : at_document_end_   ? static_cast<std::uint32_t>(text_.size())
+                                  : closing_for_container_ || block.last_line_blank ? line_start_
+                                                                                    : last_line_end_);
         break;
       case BlockKind::Document:
         break;
@@ -610,7 +612,7 @@ class BlockParser {
         if (!same_list) {
           container = open_block(container, BlockKind::List, NodeType::List, start);
           open_.back().marker = marker;
-        } else if (tree_.nodes[open_[container].node].end == line_start_) {
+        } else if (tree_.nodes[open_[container].node].end == start) {
           // The previous item took the line ending before this one (an open fence did): the
           // reference then nests a new list inside the list.
           OpenBlock nested{BlockKind::List};
@@ -641,6 +643,7 @@ class BlockParser {
     OpenBlock& tip = open_.back();
     switch (tip.kind) {
       case BlockKind::FencedCode:
+        tip.last_line_blank = blank_;
         if (indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == tip.fence_char) {
           std::uint32_t length = fence_run(tip.fence_char, tip.fence_length);
           if (length > 0 && only_spaces_from(first_nonspace_ + length)) {
@@ -650,6 +653,7 @@ class BlockParser {
         }
         break;
       case BlockKind::Html:
+        tip.last_line_blank = blank_;
         if (tip.html_kind <= 5 &&
             html_block_line_ends(tip.html_kind, text_.substr(pos_, line_end_ - pos_))) {
           complete_node(tip.node, line_end_);
