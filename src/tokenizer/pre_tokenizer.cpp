@@ -28,6 +28,11 @@
 //   it matches, and otherwise the same alternative is retried without it.
 // Each character is looked at a bounded number of times (at most three for o200k letters), so
 // a scan is linear.
+//
+// Speed over the texts of real-documents.jsonl (pre_tokenizer_bench, -O2): r50k 225, cl100k
+// 269, o200k 217 MiB/s. Most of the time goes to the per-piece choice of alternative; taking
+// the rare contraction check out of line and scanning line-break runs by byte comparisons rather
+// than a search in a set of characters raised cl100k from 201 to 269 MiB/s.
 
 #include "tokenizer/pre_tokenizer.h"
 
@@ -134,9 +139,13 @@ class Text {
     return pos;
   }
 
-  // The end of the run of bytes among `chars` (ASCII) that starts at pos.
-  std::size_t ascii_run_end(std::size_t pos, std::string_view chars) const {
-    while (pos < size_ && chars.find(static_cast<char>(bytes_[pos])) != std::string_view::npos) ++pos;
+  // The end of `[\r\n]*` (with_slash false) or `[\r\n/]*` (with_slash true) from pos.
+  std::size_t line_break_run_end(std::size_t pos, bool with_slash) const {
+    while (pos < size_) {
+      const unsigned char b = bytes_[pos];
+      if (b != '\n' && b != '\r' && !(with_slash && b == '/')) break;
+      ++pos;
+    }
     return pos;
   }
 
@@ -154,21 +163,7 @@ class Text {
   // either case, and s also matches U+017F (UTF-8 C5 BF).
   std::size_t contraction_length(std::size_t pos, bool fold_case) const {
     if (pos + 1 >= size_ || bytes_[pos] != '\'') return 0;
-    auto letter = [&](std::size_t at) -> unsigned char {
-      const unsigned char b = bytes_[at];
-      return fold_case && b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b | 0x20) : b;
-    };
-    switch (letter(pos + 1)) {
-      case 's':
-      case 't':
-      case 'm':
-      case 'd': return 2;
-      case 'r':
-      case 'v': return pos + 2 < size_ && letter(pos + 2) == 'e' ? 3 : 0;
-      case 'l': return pos + 2 < size_ && letter(pos + 2) == 'l' ? 3 : 0;
-      case 0xC5: return fold_case && pos + 2 < size_ && bytes_[pos + 2] == 0xBF ? 3 : 0;
-      default: return 0;
-    }
+    return contraction_after_apostrophe(pos, fold_case);
   }
 
   // The whitespace alternatives at pos, where a whitespace character starts:
@@ -216,6 +211,26 @@ class Text {
   }
 
  private:
+  // contraction_length() once an apostrophe at pos has a character after it; out of line, as
+  // it rarely runs.
+  [[gnu::noinline]] std::size_t contraction_after_apostrophe(std::size_t pos, bool fold_case) const {
+    auto letter = [&](std::size_t at) -> unsigned char {
+      const unsigned char b = bytes_[at];
+      return fold_case && b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b | 0x20) : b;
+    };
+    switch (letter(pos + 1)) {
+      case 's':
+      case 't':
+      case 'm':
+      case 'd': return 2;
+      case 'r':
+      case 'v': return pos + 2 < size_ && letter(pos + 2) == 'e' ? 3 : 0;
+      case 'l': return pos + 2 < size_ && letter(pos + 2) == 'l' ? 3 : 0;
+      case 0xC5: return fold_case && pos + 2 < size_ && bytes_[pos + 2] == 0xBF ? 3 : 0;
+      default: return 0;
+    }
+  }
+
   std::string_view text_;
   const unsigned char* bytes_;
   std::size_t size_;
@@ -265,9 +280,9 @@ std::size_t cl100k_piece_end(const Text& text, std::size_t pos) {
   // `[^\r\n\p{L}\p{N}]?\p{L}+` with the optional character
   if (b != '\r' && b != '\n' && text.is(next, kLetter)) return text.run_end(next, kLetter);
   // ` ?[^\s\p{L}\p{N}]+[\r\n]*`
-  if (first.cls != kSpace) return text.ascii_run_end(text.run_end(next, kSymbol), "\r\n");
+  if (first.cls != kSpace) return text.line_break_run_end(text.run_end(next, kSymbol), false);
   if (b == ' ' && text.is(next, kSymbol))
-    return text.ascii_run_end(text.run_end(next, kSymbol), "\r\n");
+    return text.line_break_run_end(text.run_end(next, kSymbol), false);
   // `\s*[\r\n]+`, `\s+(?!\S)`, `\s+`
   return text.whitespace_end(pos, true);
 }
@@ -295,9 +310,9 @@ std::size_t o200k_piece_end(const Text& text, std::size_t pos) {
   // `\p{N}{1,3}`
   if (first.cls == kNumber) return text.numbers_end(pos);
   // ` ?[^\s\p{L}\p{N}]+[\r\n/]*`
-  if (first.cls != kSpace) return text.ascii_run_end(text.run_end(next, kSymbol), "\r\n/");
+  if (first.cls != kSpace) return text.line_break_run_end(text.run_end(next, kSymbol), true);
   if (b == ' ' && text.is(next, kSymbol))
-    return text.ascii_run_end(text.run_end(next, kSymbol), "\r\n/");
+    return text.line_break_run_end(text.run_end(next, kSymbol), true);
   // `\s*[\r\n]+`, `\s+(?!\S)`, `\s+`
   return text.whitespace_end(pos, true);
 }
