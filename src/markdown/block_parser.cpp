@@ -77,6 +77,11 @@ struct DefinitionSpan {
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool only_blanks_between(std::string_view text, std::uint32_t p, std::uint32_t end) {
+  while (p < end && is_space_or_tab(text[p])) ++p;
+  return p == end;
+}
+
 bool can_contain(BlockKind parent, BlockKind child) {
   switch (parent) {
     case BlockKind::Document:
@@ -192,6 +197,7 @@ class BlockParser {
     while (!can_contain(open_.back().kind, kind)) close_tip();
     closing_for_container_ = false;
     OpenBlock block{kind};
+    if (kind == BlockKind::BlockQuote) ++open_block_quotes_;
     block.node = push_node(type, start);
     open_.push_back(block);
     return open_.size() - 1;
@@ -201,6 +207,7 @@ class BlockParser {
   void close_tip() {
     OpenBlock block = open_.back();
     open_.pop_back();
+    if (block.kind == BlockKind::BlockQuote) --open_block_quotes_;
     switch (block.kind) {
       case BlockKind::BlockQuote:
       case BlockKind::Item:
@@ -351,14 +358,23 @@ class BlockParser {
     return p == line_end_;
   }
 
-  bool is_thematic_break() const {
+  // The scan remembers where it last failed on this line: a later start before that point with
+  // the same character fails there too ("- - - ... x" opens many items and is checked at each).
+  bool is_thematic_break() {
     char c = text_[first_nonspace_];
     if (c != '*' && c != '-' && c != '_') return false;
+    if (c == break_failed_char_ && first_nonspace_ < break_failed_at_ &&
+        break_failed_line_ == line_start_) {
+      return false;
+    }
     std::uint32_t count = 0;
     for (std::uint32_t p = first_nonspace_; p < line_end_; ++p) {
       if (text_[p] == c) {
         ++count;
       } else if (!is_space_or_tab(text_[p])) {
+        break_failed_char_ = c;
+        break_failed_at_ = p;
+        break_failed_line_ = line_start_;
         return false;
       }
     }
@@ -410,6 +426,12 @@ class BlockParser {
   // ---- One line ----
 
   void process_line(std::uint32_t line_start, std::uint32_t line_end) {
+    if (blank_line_kept_all_ && open_.back().kind != BlockKind::IndentedCode &&
+        only_blanks_between(text_, line_start, line_end)) {
+      open_.back().last_line_blank = true;
+      return;
+    }
+    blank_line_kept_all_ = false;
     pos_ = line_start;
     line_start_ = line_start;
     col_ = 0;
@@ -640,6 +662,8 @@ class BlockParser {
       return;
     }
     if (!opened) close_deeper_than(container);
+    // A block quote continues a blank line only with its marker, so it keeps no shortcut.
+    blank_line_kept_all_ = blank_ && all_matched && !opened && open_block_quotes_ == 0;
     OpenBlock& tip = open_.back();
     switch (tip.kind) {
       case BlockKind::FencedCode:
@@ -688,6 +712,15 @@ class BlockParser {
   // the previous line's ending.
   bool closing_for_container_ = false;
   std::uint32_t line_start_ = 0;
+  // Where the thematic break scan last failed (see is_thematic_break).
+  char break_failed_char_ = 0;
+  std::uint32_t break_failed_at_ = 0;
+  std::uint32_t break_failed_line_ = 0;
+  // The previous line was blank and every open block continued over it: a further blank line
+  // changes nothing but the fence's or HTML block's blank flag (deeply nested items followed by
+  // many blank lines would otherwise cost the depth on each).
+  bool blank_line_kept_all_ = false;
+  std::uint32_t open_block_quotes_ = 0;
 
   // Cursor state of the current line.
   std::uint32_t pos_ = 0;

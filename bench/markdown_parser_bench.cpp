@@ -1,0 +1,117 @@
+// Markdown parser throughput and scaling.
+//
+// Throughput: to_mdast over every document of tests/data/markdown/real-documents.jsonl, repeated
+// until about a second has passed, printed as MB/s (target: at least 100 MB/s).
+// Scaling: pathological inputs at two sizes ten times apart, printed as seconds per MB at each
+// size and their ratio; a ratio near 1 means linear time.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "markdown/mdast.h"
+#include "markdown_fixtures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Seconds per MB of one parse of text (best of a few runs).
+double seconds_per_mb(const std::string& text) {
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    auto start = Clock::now();
+    velmic::markdown::Document doc = velmic::markdown::to_mdast(text);
+    double s = seconds_since(start);
+    if (doc.nodes.size() > text.size() + 1) std::printf("?");
+    best = std::min(best, s);
+  }
+  return best / (static_cast<double>(text.size()) / 1e6);
+}
+
+struct Case {
+  const char* name;
+  std::function<std::string(std::size_t)> make;  // a text of about n units
+};
+
+}  // namespace
+
+int main() {
+  const auto documents = velmic::bench::read_markdown_fixtures(
+      std::string(VELMIC_TEST_DATA) + "/markdown/real-documents.jsonl");
+  std::size_t bytes = 0;
+  for (const auto& d : documents) bytes += d.text.size();
+  std::size_t rounds = 0;
+  std::size_t nodes = 0;
+  auto start = Clock::now();
+  while (seconds_since(start) < 1.0) {
+    for (const auto& d : documents) nodes += velmic::markdown::to_mdast(d.text).nodes.size();
+    ++rounds;
+  }
+  double elapsed = seconds_since(start);
+  std::printf("real documents: %zu documents, %.2f MB, %zu rounds: %.1f MB/s (%zu nodes)\n",
+              documents.size(), bytes / 1e6, rounds,
+              static_cast<double>(bytes * rounds) / 1e6 / elapsed, nodes / rounds);
+
+  const std::vector<Case> cases = {
+      {"nested strong emphasis", [](std::size_t n) { return repeat("**", n) + "a" + repeat("**", n); }},
+      {"unmatched emphasis openers", [](std::size_t n) { return repeat("*a _b ", n); }},
+      {"unmatched emphasis closers", [](std::size_t n) { return repeat("a* b_ ", n); }},
+      {"link openers with emphasis closers", [](std::size_t n) { return repeat("[a* ", n); }},
+      {"unmatched openers brackets", [](std::size_t n) { return repeat("[", n); }},
+      {"unmatched closing brackets", [](std::size_t n) { return repeat("]", n); }},
+      {"\"[ (](\" repeated", [](std::size_t n) { return repeat("[ (](", n); }},
+      {"\"![[]()\" repeated", [](std::size_t n) { return repeat("![[]()", n); }},
+      {"nested brackets", [](std::size_t n) { return repeat("[", n) + "a" + repeat("]", n); }},
+      {"backtick runs", [](std::size_t n) {
+         std::string s;
+         for (std::size_t i = 1; s.size() < n * 4; ++i) s += std::string(i % 64 + 1, '`') + "a";
+         return s;
+       }},
+      {"unclosed \"<!--\"", [](std::size_t n) { return repeat("a <!-- b\n", n); }},
+      {"many reference definitions", [](std::size_t n) {
+         std::string s;
+         for (std::size_t i = 0; i < n / 4; ++i) s += "[ref" + std::to_string(i) + "]: /u\n";
+         for (std::size_t i = 0; i < n / 4; ++i) s += "[ref" + std::to_string(i) + "] ";
+         return s;
+       }},
+      {"U+0000", [](std::size_t n) { return repeat(std::string("a\0*\0[\0\n", 7), n); }},
+      {"nested block quotes", [](std::size_t n) { return repeat(">", n) + " a\nb\n"; }},
+      {"nested list items", [](std::size_t n) { return repeat("- ", n) + "a\nb\n"; }},
+      {"nested ordered items and blank lines", [](std::size_t n) {
+         return repeat("1. ", n / 4) + "a\n" + repeat("\n", n);
+       }},
+      {"nested emphasis", [](std::size_t n) { return repeat("*", n) + "a" + repeat("*", n); }},
+      {"nested emphasis and brackets", [](std::size_t n) { return repeat("*[", n) + "a" + repeat("]*", n); }},
+      {"underlines in an open definition title", [](std::size_t n) {
+         return "[a]: /u \"\n" + repeat("===\n", n);
+       }},
+  };
+  const std::size_t small = 10000;
+  std::printf("%-40s %12s %12s %7s\n", "pathological input", "s/MB @10^4", "s/MB @10^5", "ratio");
+  for (const Case& c : cases) {
+    double a = seconds_per_mb(c.make(small));
+    double b = seconds_per_mb(c.make(small * 10));
+    std::printf("%-40s %12.4f %12.4f %7.2f\n", c.name, a, b, b / a);
+  }
+  // The depth the task names: 100,000 levels, one parse each.
+  for (const Case& c : {cases[13], cases[14], cases[16]}) {
+    std::string text = c.make(100000);
+    auto t = Clock::now();
+    std::size_t count = velmic::markdown::to_mdast(text).nodes.size();
+    std::printf("%s, 100000 levels: %.3f s, %zu nodes\n", c.name, seconds_since(t), count);
+  }
+  return 0;
+}
