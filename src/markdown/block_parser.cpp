@@ -236,7 +236,12 @@ class BlockParser {
       case BlockKind::Document:
         break;
     }
-    if (open_.size() > 1 && block.node < tree_.nodes.size()) {
+    // A fence or HTML block that keeps the line ending after its blank last line (closed by a
+    // line that opens no container) reaches past its containers in the reference's tree: they
+    // keep their own end then.
+    const bool overhangs = (block.kind == BlockKind::FencedCode || block.kind == BlockKind::Html) &&
+                           !closing_for_container_ && !at_document_end_;
+    if (open_.size() > 1 && block.node < tree_.nodes.size() && !overhangs) {
       // A paragraph's node may have given way to definitions: the last node ends it then.
       std::uint32_t end = block.kind == BlockKind::Paragraph ? tree_.nodes.back().end
                                                             : tree_.nodes[block.node].end;

@@ -1,5 +1,6 @@
 // libFuzzer target over to_mdast: every input gives a tree whose ranges lie within the text and
-// nest (each node's descendants lie within its range, subtree ends stay within their parent's).
+// nest (each node's descendants lie within its range, subtree ends stay within their parent's),
+// but for the one line ending that a fence may keep past its container.
 // Build and run with tools/fuzz.sh.
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!ancestors.empty() && nodes[ancestors.back()].subtree_end <= i) ancestors.pop_back();
     if (!ancestors.empty()) {
       const auto& parent = nodes[ancestors.back()];
-      if (node.start < parent.start || node.end > parent.end) std::abort();
+      // As in the reference's trees, a fence or HTML block may keep one line ending past its
+      // container's end.
+      bool overhang = (node.kind == velmic::NodeType::Code || node.kind == velmic::NodeType::Html) &&
+                      node.end > parent.end && node.end - parent.end <= 2 &&
+                      (text[parent.end] == '\n' || text[parent.end] == '\r');
+      if (node.start < parent.start || (node.end > parent.end && !overhang)) std::abort();
       if (node.subtree_end > parent.subtree_end) std::abort();
     }
     ancestors.push_back(i);

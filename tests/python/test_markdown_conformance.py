@@ -91,14 +91,22 @@ def test_fixture_trees_match(name):
     assert not fixed, f"now matching, remove from known_failures.txt: {fixed}"
 
 
+CODE = 23
+
+
 def test_crash_documents_give_nested_ranges():
+    # As in the reference's trees, a fence or HTML block may keep one line ending past the end
+    # of its container.
     documents = load("parser-crashes")
     for document, nodes in zip(documents, dump([d["text"] for d in documents])):
-        size = len(document["text"].encode("utf-8"))
+        text = document["text"].encode("utf-8")
         stack = []
         for kind, start, end in nodes:
-            assert 0 <= start <= end <= size, (document["name"], kind, start, end)
+            assert 0 <= start <= end <= len(text), (document["name"], kind, start, end)
             while stack and start >= stack[-1]:
                 stack.pop()
-            assert not stack or end <= stack[-1], (document["name"], kind, start, end)
+            if stack and end > stack[-1]:
+                overhang = text[stack[-1]:end]
+                assert kind in (CODE, HTML) and overhang in (b"\n", b"\r", b"\r\n"), (
+                    document["name"], kind, start, end)
             stack.append(end)
