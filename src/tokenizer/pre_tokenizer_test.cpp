@@ -149,6 +149,37 @@ TEST(PreTokenizer, HandPickedCases) {
         << kPatternNames[static_cast<int>(c.pattern)] << " on \"" << c.text << "\"";
 }
 
+// Runs of a million characters where a backtracking engine would retry from every character:
+// the scanners settle each run in one or two passes.
+TEST(PreTokenizer, LongRunsSplitInLinearTime) {
+  struct Case {
+    SplitPattern pattern;
+    std::string text;
+    std::vector<std::uint32_t> lengths;
+  };
+  constexpr std::uint32_t n = 1 << 20;
+  auto repeat = [](std::string_view unit, std::uint32_t count) {
+    std::string out;
+    for (std::uint32_t i = 0; i < count; ++i) out += unit;
+    return out;
+  };
+  using enum SplitPattern;
+  const Case cases[] = {
+      {R50k, repeat(" ", n) + "x", {n - 1, 2}},
+      {R50k, repeat("\r\n", n) + "x", {2 * n - 1, 1, 1}},
+      {Cl100k, repeat("\r\n", n) + "x", {2 * n, 1}},
+      {Cl100k, "\n" + repeat(" ", n) + "x", {1, n - 1, 2}},
+      {O200k, repeat(" \n", n) + " x", {2 * n, 2}},
+      // An upper-side run that no lowercase letter follows gives back to its first character.
+      {O200k, "\xE4\xB8\xAD" + repeat("A", n), {3, n}},
+      {O200k, repeat("\xCC\x81", n) + "A", {2 * n, 1}},
+      {O200k, repeat(".", n) + repeat("\n/", n) + "x", {3 * n, 1}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(piece_lengths(c.pattern, c.text), c.lengths)
+        << kPatternNames[static_cast<int>(c.pattern)] << " on " << c.text.substr(0, 8);
+}
+
 TEST(PreTokenizer, EmptyTextHasNoPieces) {
   for (SplitPattern pattern : kPatterns) EXPECT_TRUE(piece_lengths(pattern, "").empty());
 }
