@@ -137,6 +137,7 @@ class BlockParser {
 
   // Consumes n columns of spaces and tabs; a tab wider than what is left is consumed partly.
   void advance_columns(std::uint32_t n) {
+    quote_took_part_of_tab_ = false;
     while (n > 0 && pos_ < line_end_) {
       if (text_[pos_] == '\t') {
         std::uint32_t width = (col_ / kTabStop + 1) * kTabStop - col_;
@@ -158,6 +159,14 @@ class BlockParser {
     }
   }
 
+  // Consumes n bytes of spaces and tabs, each tab whole (the rest of it if partly consumed).
+  void advance_whitespace_bytes(std::uint32_t n) {
+    for (; n > 0; --n, ++pos_) {
+      col_ = text_[pos_] == '\t' ? (col_ / kTabStop + 1) * kTabStop : col_ + 1;
+    }
+    partial_tab_ = false;
+  }
+
   // Moves the cursor to p over bytes that are not tabs.
   void advance_to(std::uint32_t p) {
     col_ += p - pos_;
@@ -168,6 +177,7 @@ class BlockParser {
   // Consumes the optional space after a block quote marker (one column of a tab).
   void skip_optional_space() {
     if (pos_ < line_end_ && is_space_or_tab(text_[pos_])) advance_columns(1);
+    quote_took_part_of_tab_ = partial_tab_;
   }
 
   // ---- Nodes ----
@@ -462,15 +472,28 @@ class BlockParser {
           break;
         case BlockKind::List:
           break;
-        case BlockKind::Item:
-          if (blank_) {
-            continues = tree_.nodes.size() > block.node + 1;
-            if (continues) advance_columns(std::min(indent_, block.content_indent));
-          } else {
-            continues = indent_ >= block.content_indent;
-            if (continues) advance_columns(block.content_indent);
+        case BlockKind::Item: {
+          // The rest of a tab that a block quote marker consumed in part counts as one column
+          // here.
+          const bool after_quote_tab = partial_tab_ && quote_took_part_of_tab_;
+          std::uint32_t indent = indent_;
+          if (after_quote_tab) {
+            const std::uint32_t rest = (col_ / kTabStop + 1) * kTabStop - col_;
+            indent = indent - rest + 1;
+          }
+          const std::uint32_t needed =
+              blank_ ? std::min(indent, block.content_indent) : block.content_indent;
+          continues = blank_ ? tree_.nodes.size() > block.node + 1 : indent >= needed;
+          if (continues && needed > 0) {
+            if (after_quote_tab) {
+              advance_whitespace_bytes(1);
+              advance_columns(needed - 1);
+            } else {
+              advance_columns(needed);
+            }
           }
           break;
+        }
         case BlockKind::IndentedCode:
           if (block.code_after_marker) {
             continues = false;
@@ -731,6 +754,7 @@ class BlockParser {
   std::uint32_t pos_ = 0;
   std::uint32_t col_ = 0;
   bool partial_tab_ = false;  // the tab at pos_ is partly consumed
+  bool quote_took_part_of_tab_ = false;  // ... by a block quote marker
   std::uint32_t line_end_ = 0;
   std::uint32_t first_nonspace_ = 0;
   std::uint32_t indent_ = 0;
