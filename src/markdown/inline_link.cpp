@@ -3,7 +3,8 @@
 //   destination  '<' (no '\n', unescaped '<' or '>')* '>'
 //                | a non-empty run without spaces or controls whose unescaped parentheses
 //                  balance, nested at most 32 deep
-//   title        '"' ... '"' | '\'' ... '\'' | '(' ... ')' (no unescaped '(' inside)
+//   title        '"' ... '"' | '\'' ... '\'' | '(' ... ')'   (the first unescaped closer ends it; like
+//                the reference parser, an unescaped '(' inside a parenthesised title is allowed)
 //   label        '[' (no unescaped '[' or ']')* ']'   at most 999 bytes inside
 // where ws is a space, a tab or a line ending; a backslash escapes any ASCII punctuation.
 #include "markdown/inline_link.h"
@@ -14,6 +15,7 @@ namespace velmic::markdown {
 namespace {
 
 constexpr int kDestinationParenthesesMax = 32;
+constexpr std::uint32_t kLinkLabelMaxBytes = 999;
 
 std::uint32_t skip_whitespace(std::string_view content, std::uint32_t i) {
   while (i < content.size() && is_content_whitespace(content[i])) ++i;
@@ -54,39 +56,42 @@ std::uint32_t scan_destination(std::string_view content, std::uint32_t i) {
   return i;
 }
 
-// A title starting at content[i] (a quote or '('): one past it, or 0.
-std::uint32_t scan_title(std::string_view content, std::uint32_t i) {
-  const auto size = static_cast<std::uint32_t>(content.size());
-  const char open = content[i];
+}  // namespace
+
+std::uint32_t LinkResourceScanner::scan_title(std::uint32_t i) {
+  const auto size = static_cast<std::uint32_t>(content_.size());
+  const char open = content_[i];
+  const std::size_t kind = open == '"' ? 0 : open == '\'' ? 1 : 2;
   const char close = open == '(' ? ')' : open;
+  // Two scans for the same closer agree from the later start on: the earlier one passed that
+  // opener as a single byte or as the second byte of an escape, so their escapes pair alike.
+  if (i >= unclosed_from_[kind]) return 0;
+  const std::uint32_t start = i;
   ++i;
   while (i < size) {
-    const char c = content[i];
-    if (c == close) return i + 1;
-    if (open == '(' && c == '(') return 0;
-    i += is_escape(content, i) ? 2 : 1;
+    if (content_[i] == close) return i + 1;
+    i += is_escape(content_, i) ? 2 : 1;
   }
+  unclosed_from_[kind] = start;
   return 0;
 }
 
-}  // namespace
-
-std::uint32_t scan_link_resource(std::string_view content, std::uint32_t pos) {
-  const auto size = static_cast<std::uint32_t>(content.size());
-  std::uint32_t i = skip_whitespace(content, pos + 1);
+std::uint32_t LinkResourceScanner::scan(std::uint32_t pos) {
+  const auto size = static_cast<std::uint32_t>(content_.size());
+  std::uint32_t i = skip_whitespace(content_, pos + 1);
   if (i >= size) return 0;
-  if (content[i] == ')') return i + 1;
-  i = scan_destination(content, i);
+  if (content_[i] == ')') return i + 1;
+  i = scan_destination(content_, i);
   if (i == 0) return 0;
   const std::uint32_t after_destination = i;
-  i = skip_whitespace(content, i);
+  i = skip_whitespace(content_, i);
   if (i >= size) return 0;
-  if (i > after_destination && (content[i] == '"' || content[i] == '\'' || content[i] == '(')) {
-    i = scan_title(content, i);
+  if (i > after_destination && (content_[i] == '"' || content_[i] == '\'' || content_[i] == '(')) {
+    i = scan_title(i);
     if (i == 0) return 0;
-    i = skip_whitespace(content, i);
+    i = skip_whitespace(content_, i);
   }
-  return i < size && content[i] == ')' ? i + 1 : 0;
+  return i < size && content_[i] == ')' ? i + 1 : 0;
 }
 
 std::uint32_t scan_link_label(std::string_view content, std::uint32_t pos) {

@@ -60,7 +60,8 @@ class InlineScanner {
         bytes_(content.bytes()),
         definitions_(definitions),
         backtick_runs_(bytes_),
-        html_(bytes_) {}
+        html_(bytes_),
+        resources_(bytes_) {}
 
   void scan();
   void write(std::vector<Node>& out) const;
@@ -90,9 +91,7 @@ class InlineScanner {
 
   // Whether `label` (raw bytes between brackets) names a definition.
   bool is_defined(std::string_view label) const {
-    if (definitions_.empty() || label.size() > kLinkLabelMaxBytes || !label_has_content(label)) {
-      return false;
-    }
+    if (definitions_.empty() || !label_has_content(label)) return false;
     return definitions_.contains_normalized(normalize_label(label));
   }
   // One past the reference after a closing bracket at pos, or 0 when the text of `bracket`
@@ -109,6 +108,7 @@ class InlineScanner {
   const DefinitionLabels& definitions_;
   BacktickRuns backtick_runs_;
   HtmlScanner html_;
+  LinkResourceScanner resources_;
   InlineTree tree_;
   DelimiterStack delimiters_;
   std::vector<Bracket> brackets_;
@@ -219,16 +219,21 @@ std::uint32_t InlineScanner::on_open_bracket(std::uint32_t pos, bool image) {
 }
 
 std::uint32_t InlineScanner::match_reference(const Bracket& bracket, std::uint32_t pos) const {
-  const std::uint32_t label_end =
-      pos + 1 < bytes_.size() && bytes_[pos + 1] == '[' ? scan_link_label(bytes_, pos + 1) : 0;
-  if (label_end > pos + 3) {
-    // Full reference: the second label decides.
-    return is_defined(bytes_.substr(pos + 2, label_end - pos - 3)) ? label_end : 0;
+  std::uint32_t end = pos + 1;
+  if (pos + 1 < bytes_.size() && bytes_[pos + 1] == '[') {
+    const std::uint32_t label_end = scan_link_label(bytes_, pos + 1);
+    if (label_end > pos + 3) {
+      // Full reference: the second label decides.
+      return is_defined(bytes_.substr(pos + 2, label_end - pos - 3)) ? label_end : 0;
+    }
+    // After the text, '[' starts a full reference or "[]" a collapsed one; anything else there
+    // (an unclosed or blank label) makes no reference at all, not even a shortcut one.
+    if (label_end != pos + 3) return 0;
+    end = label_end;
   }
-  // Collapsed ("[]" follows) or shortcut: the link text is the label; it may hold no bracket.
+  // Collapsed or shortcut: the link text is the label, and a label holds no bracket.
   if (bracket.bracket_after) return 0;
-  if (!is_defined(bytes_.substr(bracket.text_start, pos - bracket.text_start))) return 0;
-  return label_end != 0 ? label_end : pos + 1;
+  return is_defined(bytes_.substr(bracket.text_start, pos - bracket.text_start)) ? end : 0;
 }
 
 std::uint32_t InlineScanner::on_close_bracket(std::uint32_t pos) {
@@ -244,7 +249,7 @@ std::uint32_t InlineScanner::on_close_bracket(std::uint32_t pos) {
   }
   std::uint32_t end = 0;
   NodeType kind = bracket.image ? NodeType::Image : NodeType::Link;
-  if (pos + 1 < bytes_.size() && bytes_[pos + 1] == '(') end = scan_link_resource(bytes_, pos + 1);
+  if (pos + 1 < bytes_.size() && bytes_[pos + 1] == '(') end = resources_.scan(pos + 1);
   if (end == 0) {
     end = match_reference(bracket, pos);
     kind = bracket.image ? NodeType::ImageReference : NodeType::LinkReference;

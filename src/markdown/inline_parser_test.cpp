@@ -74,13 +74,29 @@ TEST(InlineParser, DelimiterRunNextToTheOtherMarker) {
 
 TEST(InlineParser, ReferencesResolveOnlyAgainstDefinitions) {
   using enum NodeType;
-  const std::string_view text = "[Foo][bar] [baz][] [qux] ![\u1E9E] [nope]";
-  EXPECT_EQ(ranges(parse(text, {{0, static_cast<std::uint32_t>(text.size())}},
-                         {"BAR", "baz", "Qux", "ss"})),
-            (Expected{{LinkReference, 0, 10}, {Text, 1, 4}, {Text, 10, 11},
-                      {LinkReference, 11, 18}, {Text, 12, 15}, {Text, 18, 19},
-                      {LinkReference, 19, 24}, {Text, 20, 23}, {Text, 24, 25},
-                      {ImageReference, 25, 31}, {Text, 31, 38}}));
+  const std::pair<std::string_view, Expected> cases[] = {
+      {"[Foo][bar] [baz][] [qux] ![\u1E9E] [nope]",
+       {{LinkReference, 0, 10}, {Text, 1, 4}, {Text, 10, 11}, {LinkReference, 11, 18},
+        {Text, 12, 15}, {Text, 18, 19}, {LinkReference, 19, 24}, {Text, 20, 23}, {Text, 24, 25},
+        {ImageReference, 25, 31}, {Text, 31, 38}}},
+      // A full reference to an unknown label is no link, and neither is the text before it.
+      {"[foo][nope]", {{Text, 0, 11}}},
+      // After the text, a '[' that starts no label (unclosed or blank) allows no shortcut.
+      {"[foo][ x", {{Text, 0, 8}}},
+      {"[foo][ ]", {{Text, 0, 8}}},
+      // A failed inline resource falls back to the shortcut reference.
+      {"[foo](a b c)", {{LinkReference, 0, 5}, {Text, 1, 4}, {Text, 5, 12}}},
+      // The link text may not hold a bracket to be a label; the inner one links instead.
+      {"[x [foo]]", {{Text, 0, 3}, {LinkReference, 3, 8}, {Text, 4, 7}, {Text, 8, 9}}},
+      // An unescaped '(' inside a parenthesised title does not end the resource.
+      {"[a](/u (t(t))", {{Link, 0, 13}, {Text, 1, 2}}},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(ranges(parse(text, {{0, static_cast<std::uint32_t>(text.size())}},
+                           {"BAR", "baz", "Qux", "ss", "foo"})),
+              expected)
+        << text;
+  }
 }
 
 // Inputs whose nesting or repetition defeats naive parsers; each must finish quickly and give a
