@@ -560,7 +560,9 @@ class BlockParser {
       }
       const char c = text_[first_nonspace_];
       const bool in_paragraph = container_kind == BlockKind::Paragraph;
-      const bool interrupts = in_paragraph && !paragraph_uninterruptible;
+      // Containers opened over a matched paragraph leave the rest of the line interrupting it.
+      const bool interrupts = (in_paragraph && !paragraph_uninterruptible) ||
+                              (opened && tip_is_paragraph && all_matched);
       std::uint32_t content_start = 0;
       std::uint32_t content_end = 0;
       if (c == '>') {
