@@ -724,7 +724,7 @@ class BlockParser {
           std::uint32_t start = pos_;
           open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
           open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
-          open_.back().paragraph_after_close = container_closes;
+          open_.back().paragraph_after_close = container_closes && !opened;
           add_paragraph_line(start);
         }
         break;
