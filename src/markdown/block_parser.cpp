@@ -55,8 +55,11 @@ struct OpenBlock {
   std::uint32_t fence_length = 0;
   std::uint32_t fence_indent = 0;
   int html_kind = 0;
-  // Fenced code and HTML: whether the last line they took was blank.
+  // Fenced code and HTML: whether the last line they took was blank, and whether it held
+  // nothing but container markers (then, at the end of the text, that line stays out).
   bool last_line_blank = false;
+  bool last_line_only_markers = false;
+  std::uint32_t last_line_start = 0;
   // Paragraph: its first content line in lines.
   std::uint32_t first_line = 0;
   // Indented code: end of its last line that counts, and whether it began on a line that opened
@@ -233,13 +236,13 @@ class BlockParser {
         complete_node(block.node, block.code_end);
         break;
       case BlockKind::FencedCode:
-        complete_node(block.node, at_document_end_ ? static_cast<std::uint32_t>(text_.size())
+        complete_node(block.node, at_document_end_ ? literal_end_at_document_end(block)
                                   : closing_for_container_ || block.last_line_blank ? line_start_
                                                                                     : last_line_end_);
         break;
       case BlockKind::Html:
         complete_node(block.node, block.html_kind > 5 ? last_line_end_
-                                  : at_document_end_   ? static_cast<std::uint32_t>(text_.size())
+                                  : at_document_end_   ? literal_end_at_document_end(block)
                                   : closing_for_container_ || block.last_line_blank ? line_start_
                                                                                     : last_line_end_);
         break;
@@ -438,12 +441,28 @@ class BlockParser {
     return true;
   }
 
+  void note_literal_line(OpenBlock& block) const {
+    block.last_line_blank = blank_;
+    block.last_line_only_markers = pos_ == line_end_ && pos_ > line_start_;
+    block.last_line_start = line_start_;
+  }
+
+  // Where a fence or HTML block (kinds 1 to 5) open at the end of the text ends: the text's
+  // end, final line ending included, unless its last line held only container markers.
+  std::uint32_t literal_end_at_document_end(const OpenBlock& block) const {
+    if (block.last_line_only_markers && last_line_end_ == text_.size()) {
+      return block.last_line_start;
+    }
+    return static_cast<std::uint32_t>(text_.size());
+  }
+
   // ---- One line ----
 
   void process_line(std::uint32_t line_start, std::uint32_t line_end) {
     if (blank_line_kept_all_ && open_.back().kind != BlockKind::IndentedCode &&
         only_blanks_between(text_, line_start, line_end)) {
       open_.back().last_line_blank = true;
+      open_.back().last_line_only_markers = false;
       return;
     }
     blank_line_kept_all_ = false;
@@ -547,7 +566,7 @@ class BlockParser {
         // Indented code cannot interrupt a paragraph, and neither can it start the rest of a
         // line whose container markers interrupted one: that starts a paragraph.
         if (tip_is_paragraph && (!opened || all_matched) &&
-            !(!opened && paragraph_uninterruptible)) {
+            !paragraph_uninterruptible) {
           break;
         }
         container = open_block(container, BlockKind::IndentedCode, NodeType::Code, start);
@@ -697,7 +716,7 @@ class BlockParser {
     OpenBlock& tip = open_.back();
     switch (tip.kind) {
       case BlockKind::FencedCode:
-        tip.last_line_blank = blank_;
+        note_literal_line(tip);
         if (indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == tip.fence_char) {
           std::uint32_t length = fence_run(tip.fence_char, tip.fence_length);
           if (length > 0 && only_spaces_from(first_nonspace_ + length)) {
@@ -707,7 +726,7 @@ class BlockParser {
         }
         break;
       case BlockKind::Html:
-        tip.last_line_blank = blank_;
+        note_literal_line(tip);
         if (tip.html_kind <= 5 &&
             html_block_line_ends(tip.html_kind, text_.substr(pos_, line_end_ - pos_))) {
           complete_node(tip.node, line_end_);
