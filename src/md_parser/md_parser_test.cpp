@@ -57,6 +57,27 @@ TEST(MdParserScan, EmptyTextGivesThirtySixEmptyLists) {
   for (const auto& list : ranges.ranges_by_type) EXPECT_TRUE(list.empty());
 }
 
+TEST(MdParserParse, RecordsTheTreeOfTheText) {
+  using enum NodeType;
+  const NodeRanges ranges = MdParser::parse("# Title\n\nSome *text*.");
+  EXPECT_EQ(list_of(ranges, Heading), (Ranges{{0, 7}}));
+  EXPECT_EQ(list_of(ranges, Paragraph), (Ranges{{9, 21}}));
+  EXPECT_EQ(list_of(ranges, Emphasis), (Ranges{{14, 20}}));
+  EXPECT_EQ(list_of(ranges, Text), (Ranges{{2, 7}, {9, 14}, {15, 19}, {20, 21}}));
+  EXPECT_TRUE(list_of(ranges, Root).empty());
+}
+
+TEST(MdParserParse, DeeplyNestedContainers) {
+  constexpr std::size_t kDepth = 20000;
+  const NodeRanges quotes = MdParser::parse(std::string(kDepth, '>') + " x");
+  EXPECT_EQ(list_of(quotes, NodeType::Blockquote), (Ranges{{0, kDepth + 2}}));
+  std::string items;
+  for (std::size_t i = 0; i < kDepth; ++i) items += "- ";
+  const NodeRanges lists = MdParser::parse(items + "x");
+  EXPECT_EQ(list_of(lists, NodeType::List), (Ranges{{0, 2 * kDepth + 1}}));
+  EXPECT_EQ(list_of(lists, NodeType::ListItem), (Ranges{{0, 2 * kDepth + 1}}));
+}
+
 markdown::Node node(NodeType kind, std::uint32_t start, std::uint32_t end,
                     std::uint32_t subtree_end) {
   return {kind, start, end, subtree_end};
