@@ -3,9 +3,8 @@
 #include "markdown/inline_chars.h"
 
 namespace velmic::markdown {
-namespace {
 
-FlankClass classify(char32_t c) {
+FlankClass flank_class(char32_t c) {
   if (unicode::is_white_space(c)) return FlankClass::Whitespace;
   if (c < 0x80) {
     return is_ascii_punctuation(static_cast<char>(c)) ? FlankClass::Punctuation : FlankClass::Other;
@@ -15,16 +14,14 @@ FlankClass classify(char32_t c) {
                                                              : FlankClass::Other;
 }
 
-}  // namespace
-
 FlankClass flank_class_before(std::string_view content, std::size_t pos) {
   if (pos == 0) return FlankClass::Whitespace;
-  return classify(unicode::decode_utf8_before(content, pos).value);
+  return flank_class(unicode::decode_utf8_before(content, pos).value);
 }
 
 FlankClass flank_class_at(std::string_view content, std::size_t pos) {
   if (pos >= content.size()) return FlankClass::Whitespace;
-  return classify(unicode::decode_utf8(content, pos).value);
+  return flank_class(unicode::decode_utf8(content, pos).value);
 }
 
 }  // namespace velmic::markdown

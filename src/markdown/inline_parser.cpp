@@ -55,8 +55,10 @@ bool is_special(char c) {
 
 class InlineScanner {
  public:
-  InlineScanner(const InlineContent& content, const DefinitionLabels& definitions)
-      : content_(content),
+  InlineScanner(std::string_view text, const InlineContent& content,
+                const DefinitionLabels& definitions)
+      : text_(text),
+        content_(content),
         bytes_(content.bytes()),
         definitions_(definitions),
         backtick_runs_(bytes_),
@@ -103,6 +105,7 @@ class InlineScanner {
     if (links_allowed_from_ > brackets_.size()) links_allowed_from_ = brackets_.size();
   }
 
+  std::string_view text_;
   const InlineContent& content_;
   std::string_view bytes_;
   const DefinitionLabels& definitions_;
@@ -186,7 +189,14 @@ std::uint32_t InlineScanner::on_delimiter_run(std::uint32_t pos) {
   const char marker = bytes_[pos];
   std::uint32_t run_end = pos;
   while (run_end < bytes_.size() && bytes_[run_end] == marker) ++run_end;
-  const FlankClass before = flank_class_before(bytes_, pos);
+  // At the start of a line the character before is the document's (a container marker such as
+  // '>' counts as punctuation), as the reference parser reads it.
+  const bool line_start = pos == 0 || bytes_[pos - 1] == '\n';
+  const std::uint32_t source_pos = line_start ? content_.source_start(pos) : 0;
+  const char32_t source_before =
+      line_start && source_pos > 0 ? unicode::decode_utf8_before(text_, source_pos).value : U'\n';
+  const FlankClass before =
+      line_start ? flank_class(source_before) : flank_class_before(bytes_, pos);
   const FlankClass after = flank_class_at(bytes_, run_end);
   // Flanking, with one addition of the reference parser: a run right after the other marker
   // ("_*") may always close, and one right before it ("*_") may always open.
@@ -196,7 +206,7 @@ std::uint32_t InlineScanner::on_delimiter_run(std::uint32_t pos) {
       (run_end < bytes_.size() && is_other_marker(bytes_[run_end]));
   const bool right_flanking =
       before == FlankClass::Other || (before == FlankClass::Punctuation && after != FlankClass::Other) ||
-      (pos > 0 && is_other_marker(bytes_[pos - 1]));
+      (line_start ? source_before == U'*' || source_before == U'_' : is_other_marker(bytes_[pos - 1]));
   bool can_open = left_flanking;
   bool can_close = right_flanking;
   if (marker == '_') {
@@ -366,7 +376,7 @@ void parse_inlines(std::string_view text, std::span<const ContentLine> lines,
   if (lines.empty()) return;
   const InlineContent content(text, lines);
   if (content.size() == 0) return;
-  InlineScanner scanner(content, definitions);
+  InlineScanner scanner(text, content, definitions);
   scanner.scan();
   scanner.write(out);
 }

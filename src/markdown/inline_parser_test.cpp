@@ -70,6 +70,10 @@ TEST(InlineParser, DelimiterRunNextToTheOtherMarker) {
   // The second '*' follows '_' and precedes a letter: not right-flanking, yet it closes.
   EXPECT_EQ(ranges(parse("x*y_*z", {{0, 6}})),
             (Expected{{Text, 0, 1}, {Emphasis, 1, 5}, {Text, 2, 4}, {Text, 5, 6}}));
+  // At a line's start the character before a run is the document's: here the block quote
+  // marker, punctuation, so the '*' before '.' may close.
+  EXPECT_EQ(ranges(parse(">*a\n>*.", {{1, 3}, {5, 7}})),
+            (Expected{{Emphasis, 1, 6}, {Text, 2, 4}, {Text, 6, 7}}));
 }
 
 TEST(InlineParser, ReferencesResolveOnlyAgainstDefinitions) {
