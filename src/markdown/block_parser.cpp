@@ -548,9 +548,10 @@ class BlockParser {
     // The line after the first line of a paragraph that began on a line which closed a
     // container is read as if no paragraph were open (what cannot interrupt a paragraph may
     // start here); when nothing starts, it still continues the paragraph.
-    const bool paragraph_uninterruptible =
-        tip_is_paragraph && all_matched && open_.back().paragraph_after_close &&
+    const bool paragraph_fresh_after_close =
+        tip_is_paragraph && open_.back().paragraph_after_close &&
         tree_.lines.size() - open_.back().first_line == 1;
+    const bool paragraph_uninterruptible = paragraph_fresh_after_close && all_matched;
     bool opened = false;
     bool line_done = false;
     while (!line_done) {
@@ -566,7 +567,7 @@ class BlockParser {
         // Indented code cannot interrupt a paragraph, and neither can it start the rest of a
         // line whose container markers interrupted one: that starts a paragraph.
         if (tip_is_paragraph && (!opened || all_matched) &&
-            !paragraph_uninterruptible) {
+            !paragraph_fresh_after_close) {
           break;
         }
         container = open_block(container, BlockKind::IndentedCode, NodeType::Code, start);
@@ -641,6 +642,7 @@ class BlockParser {
         }
       }
       if (in_paragraph && is_setext_underline() && try_setext_heading(line_end_)) {
+        setext_underline_end_ = line_end_;
         container = open_.size() - 1;
         opened = line_done = true;
         break;
@@ -710,6 +712,16 @@ class BlockParser {
       add_paragraph_line(pos_);
       return;
     }
+    // The reference lets a line after a setext underline continue the underline's containers
+    // lazily, as if the heading were still a paragraph: the line starts a paragraph there.
+    if (!opened && !all_matched && !blank_ && open_.size() > 1 &&
+        setext_underline_end_ == last_line_end_ && last_line_end_ > 0) {
+      std::uint32_t start = pos_;
+      open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
+      open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
+      add_paragraph_line(start);
+      return;
+    }
     if (!opened) close_deeper_than(container);
     // A block quote continues a blank line only with its marker, so it keeps no shortcut.
     blank_line_kept_all_ = blank_ && all_matched && !opened && open_block_quotes_ == 0;
@@ -761,6 +773,8 @@ class BlockParser {
   // the previous line's ending.
   bool closing_for_container_ = false;
   std::uint32_t line_start_ = 0;
+  // End of the last setext underline (see the lazy lines after one).
+  std::uint32_t setext_underline_end_ = 0;
   // Where the thematic break scan last failed (see is_thematic_break).
   char break_failed_char_ = 0;
   std::uint32_t break_failed_at_ = 0;
