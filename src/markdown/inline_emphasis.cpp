@@ -2,9 +2,11 @@
 //
 // Closers are visited from the bottom of the stack upwards; for each, the nearest earlier opener
 // of the same marker that may pair with it is searched downwards. Rule of 3: when either run can
-// both open and close, the two runs' lengths may not sum to a multiple of 3 unless both are
-// multiples of 3. Two delimiters are used from each side when both have two left (Strong),
-// otherwise one (Emphasis); the opener's innermost and the closer's first delimiters are used.
+// both open and close, the delimiters left in the two runs may not sum to a multiple of 3
+// unless both counts are multiples of 3 (the counts left, not the runs' original lengths, as
+// the reference parser does). Two delimiters are used from each side when both have two left
+// (Strong), otherwise one (Emphasis); the opener's innermost and the closer's first delimiters
+// are used.
 // The delimiters between a pair can no longer match and leave the stack.
 //
 // Linear time: after a closer finds no opener, openers_bottom remembers where that search

@@ -16,7 +16,13 @@
 // Text positions: a Text node spans from its first byte of data to its last. Data excludes the
 // backslash of an escape, the spaces and tabs that end a line (a soft break's line ending is
 // data, a hard break's belongs to the Break) and the indentation that starts a line; those gaps
-// lie inside a Text node when data follows them, and outside otherwise.
+// lie inside a Text node when data follows them, and outside otherwise. After a tab that a
+// container consumed in part, a Text that starts the line takes in the last byte of whitespace
+// before it, unless it starts with a character reference (InlineContent::text_start).
+//
+// Flanking of delimiter runs follows the reference parser: the character before a run at a
+// line's start is the document's (a container marker counts), and a run next to the other
+// marker ("_*", "*_") may close after it and open before it.
 //
 // Time is linear in the content: each construct's scan is bounded (see the scanners' own notes),
 // every bracket is tried once, and emphasis resolution keeps per-kind lower bounds.
