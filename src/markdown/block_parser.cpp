@@ -685,9 +685,10 @@ class BlockParser {
         if (!same_list) {
           container = open_block(container, BlockKind::List, NodeType::List, start);
           open_.back().marker = marker;
-        } else if (tree_.nodes[open_[container].node].end == start) {
+        } else if (tree_.nodes[open_[container].node].end == start &&
+                   text_.substr(pos_, first_nonspace_ - pos_).find('\t') == std::string_view::npos) {
           // The previous item took the line ending before this one (an open fence did): the
-          // reference then nests a new list inside the list.
+          // reference then nests a new list inside the list, unless a tab indents the item.
           OpenBlock nested{BlockKind::List};
           nested.node = push_node(NodeType::List, start);
           nested.marker = marker;
