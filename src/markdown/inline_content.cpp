@@ -52,7 +52,9 @@ std::uint32_t InlineContent::source_start(std::uint32_t offset) const {
 
 std::uint32_t InlineContent::text_start(std::uint32_t offset, bool glues) const {
   const Segment& s = segment_at(offset);
-  if (glues && s.after_partial_tab && offset == s.content_start) return s.source_start - 1;
+  if (glues && s.after_partial_tab && s.length > 0 && offset == s.content_start) {
+    return s.source_start - 1;
+  }
   return source_start(offset);
 }
 
