@@ -11,23 +11,21 @@ void BacktickRuns::index() {
   const auto size = static_cast<std::uint32_t>(content_.size());
   std::uint32_t pos = 0;
   while (pos < size) {
-    if (content_[pos] != '`') {
-      ++pos;
-      continue;
-    }
+    const std::size_t found = content_.find('`', pos);
+    if (found == std::string_view::npos) break;
+    pos = static_cast<std::uint32_t>(found);
     const std::uint32_t start = pos;
     while (pos < size && content_[pos] == '`') ++pos;
-    starts_by_length_[pos - start].push_back(start);
+    runs_.push_back({pos - start, start});
   }
+  std::sort(runs_.begin(), runs_.end());
 }
 
 std::uint32_t BacktickRuns::find_closing(std::uint32_t from, std::uint32_t length) {
   if (!indexed_) index();
-  const auto found = starts_by_length_.find(length);
-  if (found == starts_by_length_.end()) return std::numeric_limits<std::uint32_t>::max();
-  const std::vector<std::uint32_t>& starts = found->second;
-  const auto it = std::lower_bound(starts.begin(), starts.end(), from);
-  return it == starts.end() ? std::numeric_limits<std::uint32_t>::max() : *it;
+  const auto it = std::lower_bound(runs_.begin(), runs_.end(), Run{length, from});
+  return it != runs_.end() && it->length == length ? it->start
+                                                   : std::numeric_limits<std::uint32_t>::max();
 }
 
 }  // namespace velmic::markdown

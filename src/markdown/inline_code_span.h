@@ -3,12 +3,11 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace velmic::markdown {
 
-// The maximal backtick runs of a content, indexed by length, built on first use. Finding the
+// The maximal backtick runs of a content, sorted by length and then start, built on first use. Finding the
 // closing run of an opening run is one binary search, so many unmatched runs stay linear
 // overall (a rescan from each opener would be quadratic).
 class BacktickRuns {
@@ -24,7 +23,12 @@ class BacktickRuns {
 
   std::string_view content_;
   bool indexed_ = false;
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> starts_by_length_;
+  struct Run {
+    std::uint32_t length;
+    std::uint32_t start;
+    auto operator<=>(const Run&) const = default;
+  };
+  std::vector<Run> runs_;
 };
 
 }  // namespace velmic::markdown
