@@ -20,7 +20,8 @@
 // Prefix minima prefer the later position on ties and the running minimum the earlier one only
 // when strictly smaller, so equal costs go to the farthest start, as in the literal pass. Working
 // memory is the next starts (one per position) plus two blocks; the work is linear in L whatever
-// n is. A position without a path has cost 2^64 - 1, which no real cost reaches there.
+// n is. With restricted starts, a position without a path has cost 2^64 - 1, so the pass then
+// takes lists whose sum stays below that.
 // Measured on 1,000,000 punishments of real documents (bench/punishment_bench): the window pass
 // takes 4.2, 3.4 and 3.3 ms for n = 100, 1,000 and 10,000, the literal pass 0.11, 0.56 and 5.1 s.
 // An earlier monotone deque took 6 to 15 ms, mostly mispredicted branches.
@@ -119,7 +120,7 @@ std::vector<std::uint64_t> window_minimum(std::span<const std::uint64_t> punishm
         const bool take_far = prefix_cost[far] <= suffix_cost;
         const std::uint64_t best_cost = take_far ? prefix_cost[far] : suffix_cost;
         const Index best_start = take_far ? prefix_start[far] : suffix_start;
-        const bool reachable = best_cost != kNoPathCost;
+        const bool reachable = !kRestricted || best_cost != kNoPathCost;
         cost = reachable ? punishments[j] + best_cost : kNoPathCost;
         next_start[j] = reachable ? best_start : kNone;
       }
@@ -142,14 +143,14 @@ std::vector<std::uint64_t> window_minimum(std::span<const std::uint64_t> punishm
   return follow_path(next_start.get(), kEnds, kNone);
 }
 
-// Whether the sum of all punishments stays below 2^64 - 1: then no sum wraps, and no cost of a
-// path reaches the window pass's mark for "no path".
-bool sums_stay_below_the_top(std::span<const std::uint64_t> punishments) {
+// Whether the window pass gives the literal pass's result: no sum of punishments wraps, and with
+// restricted starts no cost of a path reaches the mark for "no path", 2^64 - 1.
+bool window_pass_applies(std::span<const std::uint64_t> punishments, bool restricted) {
   std::uint64_t total = 0;
   for (std::uint64_t p : punishments) {
     if (__builtin_add_overflow(total, p, &total)) return false;
   }
-  return total != UINT64_MAX;
+  return !restricted || total != UINT64_MAX;
 }
 
 }  // namespace
@@ -181,7 +182,7 @@ std::vector<std::uint64_t> cheapest_path_indices(std::span<const std::uint64_t> 
   if (!allowed_starts.empty() && allowed_starts.size() != punishments.size()) {
     throw InternalFailure("allowed_starts must hold one flag per punishment");
   }
-  if (sums_stay_below_the_top(punishments)) {
+  if (window_pass_applies(punishments, !allowed_starts.empty())) {
     return cheapest_path_by_window_minimum(punishments, n, allowed_starts);
   }
   return cheapest_path_by_backward_scan(punishments, n, allowed_starts);

@@ -30,7 +30,8 @@ std::vector<std::uint64_t> cheapest_path_by_backward_scan(
     std::span<const bool> allowed_starts = {});
 
 // The same result in time L, with a sliding-window minimum. Only when no sum of punishments
-// wraps, that is when the sum of all of them is below 2^64.
+// wraps, that is when the sum of all of them is below 2^64, and with restricted starts below
+// 2^64 - 1.
 std::vector<std::uint64_t> cheapest_path_by_window_minimum(
     std::span<const std::uint64_t> punishments, std::uint64_t n,
     std::span<const bool> allowed_starts = {});

@@ -35,6 +35,7 @@ TEST(CheapestPath, Cases) {
       {{0, 0}, 3, {0}},
       {{9, 9, 9, 9}, kMax, {0}},
       {{1, kMax, 0}, 2, {0, 1}},  // 1 + (2^64 - 1) wraps to 0 and beats 0 + 1.
+      {{0, kMax / 3, kMax / 3, kMax / 3}, 1, {0, 1, 2, 3}},  // costs up to 2^64 - 1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.punishments) + " n=" + std::to_string(c.n));
@@ -85,6 +86,8 @@ TEST(CheapestPath, RestrictedStarts) {
       {Values(7, 0), 3, "0110110", {0, 2, 5}},
       // Equal costs: the farthest allowed start.
       {Values(6, 1), 4, "001100", {0, 3}},
+      // A path whose cost is exactly 2^64 - 1.
+      {{0, kMax / 3, kMax / 3, kMax / 3}, 1, "1111", {0, 1, 2, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.allowed + " n=" + std::to_string(c.n));
@@ -168,11 +171,12 @@ TEST(CheapestPath, WindowMinimumMatchesTheBackwardScan) {
     } catch (const ValueError&) {
       expected_error = true;
     }
-    // The window pass takes lists whose sum stays below 2^64 - 1.
+    // The window pass takes lists whose sum does not wrap, and stays below 2^64 - 1 with
+    // restricted starts.
     std::uint64_t total = 0;
-    bool reaches_top = false;
-    for (std::uint64_t p : punishments) reaches_top |= __builtin_add_overflow(total, p, &total);
-    if (!reaches_top && total != kMax) {
+    bool wraps = false;
+    for (std::uint64_t p : punishments) wraps |= __builtin_add_overflow(total, p, &total);
+    if (!wraps && (!restricted || total != kMax)) {
       ++compared_by_window;
       if (expected_error) {
         EXPECT_THROW(cheapest_path_by_window_minimum(punishments, n, starts), ValueError);

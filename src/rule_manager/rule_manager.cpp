@@ -98,8 +98,8 @@ class SegmentWalk {
 };
 
 // Fails unless every range that a rule reads lies within the text, is not reversed and starts
-// at or after the previous range's end: exactly the lists whose segments follow one another
-// inside the text.
+// at or after the previous range's end, so that the rule's segments follow one another inside
+// the text.
 void check_ranges(const md_parser::NodeRanges& node_ranges, std::uint64_t text_len,
                   std::span<const Rule> rule_list) {
   std::array<bool, kNodeTypeCount> read{};
