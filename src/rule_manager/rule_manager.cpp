@@ -13,20 +13,20 @@
 // before anything is written: a range beyond the text, a reversed range or one starting before
 // the previous range's end fails the call with an internal failure.
 //
-// Two ways to the same punishments:
-//   - With the breakdown, each rule gets its own zeroed row and its shapes write their segments
-//     straight into it; the rows are then added into punishments.
-//   - Without it, no row exists. The text is worked through in blocks that stay in the first-level
-//     cache: for each block, every rule adds its values there, then the block is appended to
-//     punishments, which is so written once. A rule whose two shapes are constant adds its off
-//     scale to the block and the excess of its on scale over each range in it, with no segments
-//     at all (nothing for the built-in off sides, which are 0); other rules walk their segments,
-//     a constant segment adding its scale directly and any other shape filling a block-sized
-//     scratch first. Working memory is two blocks, whatever the segments' sizes.
-//     For 10 MiB of real documents with the built-in rules (bench/punishment_bench): one pass per
-//     rule over the whole vector, one buffer per segment, took 186 ms; blocks alone 160 ms;
-//     blocks with range loops for constant rules 105 ms, of which about a quarter is the first
-//     touch of punishments' 80 MiB. The breakdown (14 vectors of 80 MiB) takes about 1.3 s.
+// The text is worked through in blocks that stay in the first-level cache: for each block, every
+// rule adds its values there, then the block is appended to punishments, which is so written
+// once. A rule whose two shapes are constant adds its off scale to the block and the excess of
+// its on scale over each range in it, with no segments at all (nothing for the built-in off
+// sides, which are 0); other rules walk their segments, a constant segment adding its scale
+// directly and any other shape filling a block-sized scratch first. Without the breakdown no row
+// exists and working memory is three blocks, whatever the segments' sizes; with it, each rule
+// fills a block of its own, which is appended to its row and added into the sum.
+//
+// For 10 MiB of real documents with the built-in rules (bench/punishment_bench): one pass per
+// rule over the whole vector, one buffer per segment, took 186 ms; blocks alone 160 ms; blocks
+// with range loops for constant rules 101 ms, of which about a quarter is the first touch of
+// punishments' 80 MiB. The breakdown (14 vectors of 80 MiB) took 1.1 s as zeroed rows written
+// segment by segment, and takes 0.7 s block by block.
 #include "rule_manager/rule_manager.h"
 
 #include <algorithm>
@@ -41,7 +41,8 @@ namespace {
 using punishments::PunishmentFunction;
 using rules::Rule;
 
-// Positions per block of the blockwise sum: an accumulator and a scratch of 16 KiB each.
+// Positions per block: the sum, one rule's values and a scratch take 16 KiB each. 1,024 to
+// 8,192 measure the same.
 constexpr std::uint64_t kBlockPositions = 2048;
 
 struct Segment {
@@ -136,27 +137,6 @@ std::vector<std::size_t> application_order(std::span<const Rule> rule_list) {
   return order;
 }
 
-// Each rule's row, its segments written by their shapes, then their sum into punishments.
-std::vector<std::vector<std::uint64_t>> rows_and_sum(const md_parser::NodeRanges& node_ranges,
-                                                     std::uint64_t text_len,
-                                                     std::span<const Rule> rule_list,
-                                                     std::vector<std::uint64_t>& punishments) {
-  std::vector<std::vector<std::uint64_t>> rows(rule_list.size());
-  for (auto& row : rows) row.assign(text_len, 0);
-  for (std::size_t r : application_order(rule_list)) {
-    const Rule& rule = rule_list[r];
-    SegmentWalk walk(rule, node_ranges.ranges_by_type[rule.nodetype], text_len);
-    for (Segment s; walk.next(s);) {
-      s.shape(s.scale, s.end - s.start, std::span(rows[r]).subspan(s.start, s.end - s.start));
-    }
-  }
-  punishments.assign(text_len, 0);
-  for (const auto& row : rows) {
-    for (std::uint64_t i = 0; i < text_len; ++i) punishments[i] += row[i];
-  }
-  return rows;
-}
-
 // Adds value to out[0 .. count - 1].
 void add_constant(std::uint64_t value, std::uint64_t* out, std::uint64_t count) {
   for (std::uint64_t k = 0; k < count; ++k) out[k] += value;
@@ -233,24 +213,47 @@ class BlockwiseRule {
   const std::uint64_t on_excess_;
 };
 
+// Builds punishments block by block and, when rows is given, each rule's row alongside.
 void sum_by_blocks(const md_parser::NodeRanges& node_ranges, std::uint64_t text_len,
-                   std::span<const Rule> rule_list, std::vector<std::uint64_t>& punishments) {
+                   std::span<const Rule> rule_list, std::vector<std::uint64_t>& punishments,
+                   std::vector<std::vector<std::uint64_t>>* rows) {
   std::vector<BlockwiseRule> blockwise;
+  std::vector<std::size_t> row_of;  // The row index of each entry of blockwise.
   for (std::size_t r : application_order(rule_list)) {
     const Rule& rule = rule_list[r];
     blockwise.emplace_back(rule, node_ranges.ranges_by_type[rule.nodetype], text_len);
+    row_of.push_back(r);
+  }
+  // Rows of rules naming no node type stay zero: they are made whole here.
+  if (rows != nullptr) {
+    rows->resize(rule_list.size());
+    for (auto& row : *rows) row.reserve(text_len);
+    for (std::size_t r = 0; r < rule_list.size(); ++r) {
+      if (rule_list[r].nodetype >= kNodeTypeCount) (*rows)[r].resize(text_len);
+    }
   }
   std::array<std::uint64_t, kBlockPositions> block;
+  std::array<std::uint64_t, kBlockPositions> rule_block;
   std::array<std::uint64_t, kBlockPositions> scratch;
   punishments.reserve(text_len);
   for (std::uint64_t block_start = 0; block_start < text_len; block_start += kBlockPositions) {
     const std::uint64_t block_end = std::min(block_start + kBlockPositions, text_len);
+    const std::uint64_t count = block_end - block_start;
     block.fill(0);
-    for (BlockwiseRule& rule : blockwise) {
-      rule.add_block(block_start, block_end, block.data(), scratch.data());
+    for (std::size_t i = 0; i < blockwise.size(); ++i) {
+      if (rows == nullptr) {
+        blockwise[i].add_block(block_start, block_end, block.data(), scratch.data());
+        continue;
+      }
+      rule_block.fill(0);
+      blockwise[i].add_block(block_start, block_end, rule_block.data(), scratch.data());
+      std::vector<std::uint64_t>& row = (*rows)[row_of[i]];
+      row.insert(row.end(), rule_block.begin(),
+                 rule_block.begin() + static_cast<std::ptrdiff_t>(count));
+      for (std::uint64_t k = 0; k < count; ++k) block[k] += rule_block[k];
     }
     punishments.insert(punishments.end(), block.begin(),
-                       block.begin() + static_cast<std::ptrdiff_t>(block_end - block_start));
+                       block.begin() + static_cast<std::ptrdiff_t>(count));
   }
 }
 
@@ -263,12 +266,9 @@ PunishmentVector RuleManager::build_punishment_vector(const md_parser::NodeRange
   const std::span<const Rule> rule_list = rules.value_or(rules::DEFAULT_RULES);
   check_ranges(node_ranges, text_len, rule_list);
   PunishmentVector result;
-  if (return_vectors) {
-    result.punishment_breakdown =
-        rows_and_sum(node_ranges, text_len, rule_list, result.punishments);
-  } else {
-    sum_by_blocks(node_ranges, text_len, rule_list, result.punishments);
-  }
+  if (return_vectors) result.punishment_breakdown.emplace();
+  sum_by_blocks(node_ranges, text_len, rule_list, result.punishments,
+                return_vectors ? &*result.punishment_breakdown : nullptr);
   return result;
 }
 

@@ -122,6 +122,14 @@ TEST(RuleManager, RowsFollowRuleOrder) {
             (Rows{{0, 3, 0}, {10, 10, 10}, {0, 3, 0}}));
 }
 
+TEST(RuleManager, RuleOfNoNodeTypeGivesZeros) {
+  Rule rules[] = {rule(NodeType::Word, const_punishment, 3, const_punishment, 1),
+                  rule(NodeType::Word, const_punishment, 5, const_punishment, 6)};
+  rules[1].nodetype = 36;
+  const NodeRanges ranges = ranges_with({{NodeType::Word, {{1, 2}}}});
+  EXPECT_EQ(breakdown_of(ranges, 3, rules, {1, 3, 1}), (Rows{{1, 3, 1}, {0, 0, 0}}));
+}
+
 TEST(RuleManager, RangeBeyondTheTextIsAnInternalFailure) {
   const Rule word[] = {rule(NodeType::Word, const_punishment, 1, const_punishment, 0)};
   for (const std::vector<ByteRange>& list :
