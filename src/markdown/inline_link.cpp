@@ -5,7 +5,7 @@
 //                  balance, nested at most 32 deep
 //   title        '"' ... '"' | '\'' ... '\'' | '(' ... ')'   (the first unescaped closer ends it; like
 //                the reference parser, an unescaped '(' inside a parenthesised title is allowed)
-//   label        '[' (no unescaped '[' or ']')* ']'   at most 999 bytes inside
+//   label        '[' (no unescaped '[' or ']')* ']'   at most 999 bytes inside besides line endings
 // where ws is a space, a tab or a line ending; a backslash escapes any ASCII punctuation.
 #include "markdown/inline_link.h"
 
@@ -97,11 +97,14 @@ std::uint32_t LinkResourceScanner::scan(std::uint32_t pos) {
 std::uint32_t scan_link_label(std::string_view content, std::uint32_t pos) {
   const auto size = static_cast<std::uint32_t>(content.size());
   std::uint32_t i = pos + 1;
-  while (i < size && i - pos - 1 <= kLinkLabelMaxBytes) {
+  std::uint32_t counted = 0;  // bytes inside, line endings not counted
+  while (i < size && counted <= kLinkLabelMaxBytes) {
     const char c = content[i];
-    if (c == ']') return i - pos - 1 <= kLinkLabelMaxBytes ? i + 1 : 0;
+    if (c == ']') return i + 1;
     if (c == '[') return 0;
-    i += is_escape(content, i) ? 2 : 1;
+    const std::uint32_t step = is_escape(content, i) ? 2 : 1;
+    if (c != '\n') counted += step;
+    i += step;
   }
   return 0;
 }

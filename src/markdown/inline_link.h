@@ -27,7 +27,8 @@ class LinkResourceScanner {
 };
 
 // A link label "[...]" starting at content[pos] == '[': one past its ']', or 0 when none starts
-// there (an unescaped '[' inside, more than 999 bytes between the brackets, or no ']').
+// there (an unescaped '[' inside, more than 999 bytes between the brackets besides line endings,
+// or no ']').
 std::uint32_t scan_link_label(std::string_view content, std::uint32_t pos);
 
 // Whether the bytes between a label's brackets hold something besides spaces, tabs and line

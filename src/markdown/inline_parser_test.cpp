@@ -103,6 +103,25 @@ TEST(InlineParser, ReferencesResolveOnlyAgainstDefinitions) {
   }
 }
 
+TEST(InlineParser, LabelsHoldAtMost999BytesBesidesLineEndings) {
+  using enum NodeType;
+  const std::string a999(999, 'a');
+  const std::string split = a999.substr(0, 500) + "\n" + a999.substr(500);
+  // {label, the definition it names}: 999 bytes, and 999 bytes plus a line ending.
+  for (const auto& [label, defined] :
+       {std::pair{a999, a999}, std::pair{split, a999.substr(0, 500) + " " + a999.substr(500)}}) {
+    const std::string text = "[x][" + label + "]";
+    const auto size = static_cast<std::uint32_t>(text.size());
+    EXPECT_EQ(ranges(parse(text, {{0, size}}, {defined, defined + "a"})),
+              (Expected{{LinkReference, 0, size}, {Text, 1, 2}}));
+    // One byte more is no label, so "[x]" stays text; the bracketed text that follows is then
+    // a shortcut reference of its own (a link text has no length limit).
+    const std::string longer = "[x][" + label + "a]";
+    EXPECT_EQ(ranges(parse(longer, {{0, size + 1}}, {defined, defined + "a"})),
+              (Expected{{Text, 0, 3}, {LinkReference, 3, size + 1}, {Text, 4, size}}));
+  }
+}
+
 // Inputs whose nesting or repetition defeats naive parsers; each must finish quickly and give a
 // well-nested list (any recursion on their depth would overflow the stack).
 TEST(InlineParser, PathologicalInputsStayWellFormed) {
