@@ -641,7 +641,14 @@ class BlockParser {
           break;
         }
       }
-      if (in_paragraph && is_setext_underline() && try_setext_heading(line_end_)) {
+      std::uint32_t marker_end = 0;
+      char marker = 0;
+      bool blank_after = false;
+      // Where nothing interrupts, container markers come first: "-" starts an item there.
+      const bool item_first = paragraph_uninterruptible &&
+                              scan_list_marker(false, marker_end, marker, blank_after);
+      if (in_paragraph && !item_first && is_setext_underline() &&
+          try_setext_heading(line_end_)) {
         setext_underline_end_ = line_end_;
         container = open_.size() - 1;
         opened = line_done = true;
@@ -654,9 +661,6 @@ class BlockParser {
         opened = line_done = true;
         break;
       }
-      std::uint32_t marker_end = 0;
-      char marker = 0;
-      bool blank_after = false;
       if (scan_list_marker(interrupts, marker_end, marker, blank_after)) {
         // Columns from the cursor to the marker's end, then the spaces after it.
         const std::uint32_t indent = indent_;
