@@ -60,6 +60,10 @@ struct OpenBlock {
   bool last_line_blank = false;
   bool last_line_only_markers = false;
   std::uint32_t last_line_start = 0;
+  // Fenced code: it began on a line that closed a container; at the end of the text right
+  // after that line, the reference leaves its line ending out.
+  bool opened_after_close = false;
+  bool took_a_line = false;
   // Paragraph: its first content line in lines.
   std::uint32_t first_line = 0;
   // Indented code: end of its last line that counts, and whether it began on a line that opened
@@ -442,6 +446,7 @@ class BlockParser {
   }
 
   void note_literal_line(OpenBlock& block) const {
+    block.took_a_line = true;
     block.last_line_blank = blank_;
     block.last_line_only_markers = pos_ == line_end_ && pos_ > line_start_;
     block.last_line_start = line_start_;
@@ -453,6 +458,7 @@ class BlockParser {
     if (block.last_line_only_markers && last_line_end_ == text_.size()) {
       return block.last_line_start;
     }
+    if (block.opened_after_close && !block.took_a_line) return last_line_end_;
     return static_cast<std::uint32_t>(text_.size());
   }
 
@@ -622,6 +628,7 @@ class BlockParser {
           fence.fence_char = c;
           fence.fence_length = length;
           fence.fence_indent = indent;
+          fence.opened_after_close = container_closes && !opened;
           opened = line_done = true;
           break;
         }
