@@ -46,8 +46,10 @@ enum class BlockKind : std::uint8_t {
 struct OpenBlock {
   BlockKind kind;
   std::uint32_t node = 0;  // index in nodes; unused for the document
-  // List: the marker character ('-', '+', '*', or '.' / ')' for ordered lists).
+  // List: the marker character ('-', '+', '*', or '.' / ')' for ordered lists), and whether it
+  // is a list nested in a list after a fence (see the list items).
   char marker = 0;
+  bool nested_after_fence = false;
   // Item: columns of indentation that continue it.
   std::uint32_t content_indent = 0;
   // Fenced code: fence character, length and indentation.
@@ -691,6 +693,11 @@ class BlockParser {
         if (same_list) {
           closing_for_container_ = true;
           close_deeper_than(container);
+          // A list nested after a fence holds one item: the next goes to the list around it.
+          if (open_[container].nested_after_fence) {
+            close_tip();
+            --container;
+          }
           closing_for_container_ = false;
         }
         if (!same_list) {
@@ -701,6 +708,7 @@ class BlockParser {
           // The previous item took the line ending before this one (an open fence did): the
           // reference then nests a new list inside the list, unless a tab indents the item.
           OpenBlock nested{BlockKind::List};
+          nested.nested_after_fence = true;
           nested.node = push_node(NodeType::List, start);
           nested.marker = marker;
           open_.push_back(nested);
