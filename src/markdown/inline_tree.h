@@ -114,8 +114,6 @@ class InlineTree {
     return index;
   }
 
-  std::size_t size() const { return items_.size(); }
-
  private:
   std::vector<InlineItem> items_;
 };
