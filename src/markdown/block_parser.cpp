@@ -690,21 +690,20 @@ class BlockParser {
         const std::uint32_t padding = marker_width + (blank_after ? 1 : space_bytes);
         bool same_list = container_kind == BlockKind::List &&
                          open_[container].marker == marker;
-        if (same_list) {
+        const bool in_list = container_kind == BlockKind::List;
+        if (in_list) {
           closing_for_container_ = true;
           close_deeper_than(container);
           // A list nested after a fence holds one item: the next goes to the list around it.
-          if (open_[container].nested_after_fence) {
+          if (same_list && open_[container].nested_after_fence) {
             close_tip();
             --container;
+            same_list = open_[container].marker == marker;
           }
           closing_for_container_ = false;
         }
-        if (!same_list) {
-          container = open_block(container, BlockKind::List, NodeType::List, start);
-          open_.back().marker = marker;
-        } else if (tree_.nodes[open_[container].node].end == start &&
-                   text_.substr(pos_, first_nonspace_ - pos_).find('\t') == std::string_view::npos) {
+        if (in_list && tree_.nodes[open_[container].node].end == start &&
+            text_.substr(pos_, first_nonspace_ - pos_).find('\t') == std::string_view::npos) {
           // The previous item took the line ending before this one (an open fence did): the
           // reference then nests a new list inside the list, unless a tab indents the item.
           OpenBlock nested{BlockKind::List};
@@ -713,6 +712,9 @@ class BlockParser {
           nested.marker = marker;
           open_.push_back(nested);
           container = open_.size() - 1;
+        } else if (!same_list) {
+          container = open_block(container, BlockKind::List, NodeType::List, start);
+          open_.back().marker = marker;
         }
         container = open_block(container, BlockKind::Item, NodeType::ListItem, start);
         open_.back().content_indent = (partial_tab_ ? indent : first_nonspace_ - pos_) + padding;
