@@ -590,7 +590,8 @@ class BlockParser {
       const bool in_paragraph = container_kind == BlockKind::Paragraph;
       // Containers opened over a matched paragraph leave the rest of the line interrupting it.
       const bool interrupts = (in_paragraph && !paragraph_uninterruptible) ||
-                              (opened && tip_is_paragraph && all_matched);
+                              (opened && tip_is_paragraph && all_matched &&
+                               !paragraph_uninterruptible);
       std::uint32_t content_start = 0;
       std::uint32_t content_end = 0;
       if (c == '>') {
