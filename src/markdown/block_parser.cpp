@@ -21,7 +21,19 @@
 //   - indented code ends with its last line that is not blank or that still had four columns of
 //     indentation;
 //   - fenced code and HTML blocks of kinds 1 to 5 that are still open at the end of the document
-//     run to the end of the text, final line ending included.
+//     run to the end of the text, final line ending included; closed by a line that opens a
+//     container, or after a blank last line, they keep the previous line's ending.
+//
+// The tree must be the reference's (markdown-rs), whose reading differs from the CommonMark
+// appendix where containers change on a line; the fixtures decide, and these rules follow them:
+//   - a list item's width counts the bytes of its indentation and of the spaces after its marker
+//     (columns after a partly consumed tab);
+//   - indented code that begins on a line which opens or closes a container holds that line;
+//   - the rest of a line whose container markers interrupt a paragraph obeys the interruption
+//     rules (no indented code, no HTML of kind 7, no list item that could not interrupt);
+//   - the line after the first line of a paragraph begun where a container closed is read as if
+//     no paragraph were open, though it still continues the paragraph when nothing starts;
+//   - after a fence that took the line ending, a new item goes into a list nested in the list.
 // Nested containers are only ever walked with loops over the open chain: nesting depth costs no
 // stack.
 #include "markdown/block_parser.h"
