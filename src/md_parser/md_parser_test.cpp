@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "core/errors.h"
@@ -49,6 +50,58 @@ TEST(MdParserScan, WordsAndSentences) {
     EXPECT_EQ(list_of(ranges, NodeType::Word), c.words);
     EXPECT_EQ(list_of(ranges, NodeType::Sentence), c.sentences);
     EXPECT_TRUE(list_of(ranges, NodeType::Root).empty());
+  }
+}
+
+// The scans as stated, byte by byte.
+Ranges reference_words(const std::string& text) {
+  Ranges words;
+  const auto separator = [](char c) {
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+  };
+  for (std::uint32_t i = 0; i < text.size();) {
+    if (separator(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::uint32_t start = i;
+    while (i < text.size() && !separator(text[i])) ++i;
+    words.push_back({start, i});
+  }
+  return words;
+}
+
+Ranges reference_sentences(const std::string& text) {
+  Ranges sentences;
+  std::uint32_t start = 0;
+  for (std::uint32_t p = 0; p < text.size(); ++p) {
+    if (text[p] == '.' || text[p] == '!' || text[p] == '?') {
+      sentences.push_back({start, p + 1});
+      start = p + 2;
+    }
+  }
+  if (start < text.size()) sentences.push_back({start, static_cast<std::uint32_t>(text.size())});
+  return sentences;
+}
+
+TEST(MdParserScan, MatchesAByteByByteScanAcrossChunkBoundaries) {
+  std::mt19937 random(5);
+  const std::string alphabet[] = {"a", "b", " ", "\t",       "\n",           "\r", "\f", "\v",
+                                  ".", "!", "?", "\xC3\xA9", "\xE3\x80\x82", "#",  "*",  "\x00"};
+  for (int round = 0; round < 2000; ++round) {
+    // Lengths near multiples of 64, where the scans change chunks.
+    const std::size_t target =
+        round % 4 == 0 ? random() % 70 : 64 * (1 + random() % 4) + random() % 5 - 2;
+    const std::size_t runs = 1 + random() % 3;
+    std::string text;
+    while (text.size() < target) {
+      const std::string& piece = alphabet[random() % (runs * 5)];
+      text += piece;
+    }
+    SCOPED_TRACE(testing::PrintToString(text));
+    const NodeRanges ranges = MdParser::parse(text);
+    ASSERT_EQ(list_of(ranges, NodeType::Word), reference_words(text));
+    ASSERT_EQ(list_of(ranges, NodeType::Sentence), reference_sentences(text));
   }
 }
 
