@@ -26,8 +26,9 @@
 //
 // The tree must be the reference's (markdown-rs), whose reading differs from the CommonMark
 // appendix where containers change on a line; the fixtures decide, and these rules follow them:
-//   - a list item's width counts the bytes of its indentation and of the spaces after its marker
-//     (columns after a partly consumed tab);
+//   - a list item's width counts the bytes of its indentation and of the spaces after its marker,
+//     except that a tab which a container consumed in part counts as a full tab stop (four
+//     columns) less the columns consumed; continuation lines count columns;
 //   - indented code that begins on a line which opens or closes a container holds that line;
 //   - the rest of a line whose container markers interrupt a paragraph obeys the interruption
 //     rules (no indented code, no HTML of kind 7, no list item that could not interrupt);
@@ -158,7 +159,6 @@ class BlockParser {
 
   // Consumes n columns of spaces and tabs; a tab wider than what is left is consumed partly.
   void advance_columns(std::uint32_t n) {
-    quote_took_part_of_tab_ = false;
     while (n > 0 && pos_ < line_end_) {
       if (text_[pos_] == '\t') {
         std::uint32_t width = (col_ / kTabStop + 1) * kTabStop - col_;
@@ -168,6 +168,7 @@ class BlockParser {
           ++pos_;
           partial_tab_ = false;
         } else {
+          if (!partial_tab_) partial_tab_start_col_ = col_;
           col_ += n;
           n = 0;
           partial_tab_ = true;
@@ -180,14 +181,6 @@ class BlockParser {
     }
   }
 
-  // Consumes n bytes of spaces and tabs, each tab whole (the rest of it if partly consumed).
-  void advance_whitespace_bytes(std::uint32_t n) {
-    for (; n > 0; --n, ++pos_) {
-      col_ = text_[pos_] == '\t' ? (col_ / kTabStop + 1) * kTabStop : col_ + 1;
-    }
-    partial_tab_ = false;
-  }
-
   // Moves the cursor to p over bytes that are not tabs.
   void advance_to(std::uint32_t p) {
     col_ += p - pos_;
@@ -198,7 +191,6 @@ class BlockParser {
   // Consumes the optional space after a block quote marker (one column of a tab).
   void skip_optional_space() {
     if (pos_ < line_end_ && is_space_or_tab(text_[pos_])) advance_columns(1);
-    quote_took_part_of_tab_ = partial_tab_;
   }
 
   // ---- Nodes ----
@@ -511,28 +503,15 @@ class BlockParser {
           break;
         case BlockKind::List:
           break;
-        case BlockKind::Item: {
-          // The rest of a tab that a block quote marker consumed in part counts as one column
-          // here.
-          const bool after_quote_tab = partial_tab_ && quote_took_part_of_tab_;
-          std::uint32_t indent = indent_;
-          if (after_quote_tab) {
-            const std::uint32_t rest = (col_ / kTabStop + 1) * kTabStop - col_;
-            indent = indent - rest + 1;
-          }
-          const std::uint32_t needed =
-              blank_ ? std::min(indent, block.content_indent) : block.content_indent;
-          continues = blank_ ? tree_.nodes.size() > block.node + 1 : indent >= needed;
-          if (continues && needed > 0) {
-            if (after_quote_tab) {
-              advance_whitespace_bytes(1);
-              advance_columns(needed - 1);
-            } else {
-              advance_columns(needed);
-            }
+        case BlockKind::Item:
+          if (blank_) {
+            continues = tree_.nodes.size() > block.node + 1;
+            if (continues) advance_columns(std::min(indent_, block.content_indent));
+          } else {
+            continues = indent_ >= block.content_indent;
+            if (continues) advance_columns(block.content_indent);
           }
           break;
-        }
         case BlockKind::IndentedCode:
           if (block.code_after_marker) {
             continues = false;
@@ -730,7 +709,14 @@ class BlockParser {
           open_.back().marker = marker;
         }
         container = open_block(container, BlockKind::Item, NodeType::ListItem, start);
-        open_.back().content_indent = (partial_tab_ ? indent : first_nonspace_ - pos_) + padding;
+        // The item's width (see the overview): bytes, or a partly consumed tab as a full tab
+        // stop less what was consumed of it.
+        std::uint32_t indent_width = first_nonspace_ - pos_;
+        if (partial_tab_) {
+          const std::uint32_t rest = (col_ / kTabStop + 1) * kTabStop - col_;
+          indent_width = (kTabStop - (col_ - partial_tab_start_col_)) + (indent - rest);
+        }
+        open_.back().content_indent = indent_width + padding;
         advance_columns(indent);
         advance_to(marker_end);
         if (!blank_after) advance_columns(spaces);
@@ -824,7 +810,7 @@ class BlockParser {
   std::uint32_t pos_ = 0;
   std::uint32_t col_ = 0;
   bool partial_tab_ = false;  // the tab at pos_ is partly consumed
-  bool quote_took_part_of_tab_ = false;  // ... by a block quote marker
+  std::uint32_t partial_tab_start_col_ = 0;  // column where that tab begins
   std::uint32_t line_end_ = 0;
   std::uint32_t first_nonspace_ = 0;
   std::uint32_t indent_ = 0;
