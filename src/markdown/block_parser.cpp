@@ -75,8 +75,8 @@ struct OpenBlock {
   bool last_line_blank = false;
   bool last_line_only_markers = false;
   std::uint32_t last_line_start = 0;
-  // Fenced code: it began on a line that closed a container; at the end of the text right
-  // after that line, the reference leaves its line ending out.
+  // Fenced code: it began on a line that closed a container; closed right after that line, it
+  // keeps out the line ending, as the reference has it.
   bool opened_after_close = false;
   bool took_a_line = false;
   // Paragraph: its first content line in lines.
@@ -246,9 +246,11 @@ class BlockParser {
         complete_node(block.node, block.code_end);
         break;
       case BlockKind::FencedCode:
-        complete_node(block.node, at_document_end_ ? literal_end_at_document_end(block)
-                                  : closing_for_container_ || block.last_line_blank ? line_start_
-                                                                                    : last_line_end_);
+        complete_node(block.node,
+                      block.opened_after_close && !block.took_a_line ? last_line_end_
+                      : at_document_end_ ? literal_end_at_document_end(block)
+                      : closing_for_container_ || block.last_line_blank ? line_start_
+                                                                        : last_line_end_);
         break;
       case BlockKind::Html:
         complete_node(block.node, block.html_kind > 5 ? last_line_end_
@@ -464,7 +466,6 @@ class BlockParser {
     if (block.last_line_only_markers && last_line_end_ == text_.size()) {
       return block.last_line_start;
     }
-    if (block.opened_after_close && !block.took_a_line) return last_line_end_;
     return static_cast<std::uint32_t>(text_.size());
   }
 
