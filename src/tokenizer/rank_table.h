@@ -61,6 +61,32 @@ inline std::uint64_t token_hash(const unsigned char* data, std::size_t length) {
   return h ^ (h >> 32);
 }
 
+// Whether a[0, length) == b[0, length); inline, since most tokens are a few bytes long and a
+// call to memcmp cost as much as the rest of a lookup (perf over real-documents.jsonl).
+inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
+  if (length > 16) return std::memcmp(a, b, length) == 0;
+  if (length >= 8) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + length - 8, 8);
+    std::memcpy(&b1, b + length - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (length >= 4) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + length - 4, 4);
+    std::memcpy(&b1, b + length - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 struct RankTable {
   std::uint32_t rank_count;
   std::uint32_t slot_mask;  // slot count - 1, a power of two minus one
@@ -85,7 +111,7 @@ struct RankTable {
       if ((slot >> kRankBits) != tag) continue;
       const Rank rank = slot & kRankMask;
       if (offsets[rank + 1] - offsets[rank] == length &&
-          std::memcmp(bytes + offsets[rank], data, length) == 0) {
+          same_bytes(bytes + offsets[rank], data, length)) {
         return rank;
       }
     }
