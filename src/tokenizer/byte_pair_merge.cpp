@@ -13,8 +13,10 @@
 // since the push (the pair no longer ends where it did); stale entries are skipped. Each merge
 // pushes at most two pairs, so time is length * log(length).
 //
-// encode_piece takes the scan form up to kScanLimit bytes. Measured over the pieces of
-// real-documents.jsonl and a 100 KB run of one letter (tokenizer_bench).
+// encode_piece takes the scan form up to kScanLimit bytes. Both are dominated by the table
+// lookups; on random base64 pieces (o200k_base, ns per byte, scan / heap): 8 bytes 36 / 56,
+// 64 bytes 83 / 90, 128 bytes 93 / 89, 512 bytes 126 / 81. A 100 KB run of one letter takes
+// 17 ms in the heap form (tokenizer_bench); the reference package takes 12 s for it.
 
 #include "tokenizer/byte_pair_merge.h"
 
@@ -28,7 +30,7 @@ namespace {
 constexpr Rank kNoRank = 0xFFFFFFFFu;
 
 // Longest piece merged by the scan form.
-constexpr std::size_t kScanLimit = 64;
+constexpr std::size_t kScanLimit = 128;
 
 const unsigned char* bytes_of(std::string_view piece) {
   return reinterpret_cast<const unsigned char*>(piece.data());
