@@ -2,7 +2,9 @@
 // tables against their published digests and to compare token ids with stored hashes.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,18 +14,21 @@ namespace velmic::test_support {
 class Sha256 {
  public:
   void update(std::string_view data) {
-    for (const char c : data) {
-      block_[block_size_++] = static_cast<unsigned char>(c);
+    length_ += data.size();
+    while (!data.empty()) {
+      const std::size_t take = std::min(data.size(), 64 - block_size_);
+      std::memcpy(block_.data() + block_size_, data.data(), take);
+      block_size_ += take;
+      data.remove_prefix(take);
       if (block_size_ == 64) {
         compress();
         block_size_ = 0;
       }
     }
-    length_ += data.size();
   }
 
   std::string hex_digest() {
-    const std::uint64_t bit_length = length_ * 8;
+    const std::uint64_t bit_length = length_ * 8;  // before the padding below adds to length_
     update(std::string_view("\x80", 1));
     while (block_size_ != 56) update(std::string_view("\0", 1));
     for (int i = 7; i >= 0; --i) {
