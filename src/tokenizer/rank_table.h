@@ -61,26 +61,25 @@ inline std::uint64_t token_hash(const unsigned char* data, std::size_t length) {
   return h ^ (h >> 32);
 }
 
+// Whether a and b agree in their first and last sizeof(Word) bytes, which together cover
+// [0, length) for sizeof(Word) <= length <= 2 * sizeof(Word).
+template <typename Word>
+bool same_ends(const unsigned char* a, const unsigned char* b, std::size_t length) {
+  Word a_first, a_last, b_first, b_last;
+  std::memcpy(&a_first, a, sizeof(Word));
+  std::memcpy(&b_first, b, sizeof(Word));
+  std::memcpy(&a_last, a + length - sizeof(Word), sizeof(Word));
+  std::memcpy(&b_last, b + length - sizeof(Word), sizeof(Word));
+  return ((a_first ^ b_first) | (a_last ^ b_last)) == 0;
+}
+
 // Whether a[0, length) == b[0, length); inline, since most tokens are a few bytes long and a
-// call to memcmp cost as much as the rest of a lookup (perf over real-documents.jsonl).
+// call to memcmp cost as much as the rest of a lookup (o200k_base over real-documents.jsonl:
+// 48 MB/s with memcmp, 56 MB/s with this).
 inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
   if (length > 16) return std::memcmp(a, b, length) == 0;
-  if (length >= 8) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + length - 8, 8);
-    std::memcpy(&b1, b + length - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (length >= 4) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + length - 4, 4);
-    std::memcpy(&b1, b + length - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
+  if (length >= 8) return same_ends<std::uint64_t>(a, b, length);
+  if (length >= 4) return same_ends<std::uint32_t>(a, b, length);
   for (std::size_t i = 0; i < length; ++i) {
     if (a[i] != b[i]) return false;
   }
