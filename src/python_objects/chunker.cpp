@@ -24,14 +24,18 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "binding/binding.h"
+#include "chunk_optimiser/chunk_optimiser.h"
 #include "core/errors.h"
+#include "md_parser/md_parser.h"
 #include "python_objects/rule.h"
+#include "rule_manager/rule_manager.h"
 
 namespace velmic::python_objects {
 namespace {
@@ -55,6 +59,71 @@ constexpr const char* kGetChunksParameters[] = {"text",  "chunk_size", "granular
                                                 "model", "overlap",    "return_vectors"};
 constexpr binding::FunctionDescription kGetChunks{"Chunker", "get_chunks", kGetChunksParameters,
                                                   2};
+
+// True when `position` splits no character of `text`: 0, the end, or a byte that is no UTF-8
+// continuation byte. Positions beyond the end are none.
+bool is_char_boundary(std::string_view text, std::uint64_t position) {
+  if (position == 0 || position == text.size()) return true;
+  if (position > text.size()) return false;
+  return (static_cast<unsigned char>(text[position]) & 0xC0) != 0x80;
+}
+
+// One flag per byte of `text`, true where a character starts; none at all (no restriction) for a
+// text of ASCII characters only, where every byte starts one.
+std::unique_ptr<bool[]> character_starts(std::string_view text) {
+  const auto is_continuation = [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+  };
+  if (std::none_of(text.begin(), text.end(), is_continuation)) return nullptr;
+  auto starts = std::make_unique_for_overwrite<bool[]>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) starts[i] = !is_continuation(text[i]);
+  return starts;
+}
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+
+// The end of the chunk that precedes the chunk starting at `next`: `overlap` bytes ("characters",
+// token_offsets empty) or tokens past `next`, capped at the end of the text, moved back to the
+// start of the character it falls in. `next` is a character boundary, so the end stays >= next.
+std::uint64_t overlapped_end(std::string_view text, std::span<const std::uint64_t> token_offsets,
+                             bool use_tokens, std::uint64_t next, std::uint64_t overlap) {
+  if (overlap == 0) return next;
+  std::uint64_t end = text.size();
+  if (!use_tokens) {
+    end = std::min<std::uint64_t>(text.size(), saturating_add(next, overlap));
+  } else {
+    // `next` is a token start: its index, then the start of the token `overlap` tokens later.
+    const auto found = std::lower_bound(token_offsets.begin(), token_offsets.end(), next);
+    const std::uint64_t index = saturating_add(found - token_offsets.begin(), overlap);
+    if (index < token_offsets.size()) end = token_offsets[index];
+  }
+  while (end > next && !is_char_boundary(text, end)) --end;
+  return end;
+}
+
+// The chunks of `text` cut at `chunk_starts` (first 0, increasing) with their overlap. A cut that
+// is not a pair of character boundaries in order fails with "Invalid UTF-8 slice".
+std::vector<ChunkValue> cut_chunks(std::string_view text,
+                                   std::span<const std::uint64_t> chunk_starts,
+                                   std::span<const std::uint64_t> token_offsets, bool use_tokens,
+                                   std::uint64_t overlap) {
+  std::vector<ChunkValue> chunks;
+  chunks.reserve(chunk_starts.size());
+  for (std::size_t k = 0; k < chunk_starts.size(); ++k) {
+    const std::uint64_t start = chunk_starts[k];
+    const std::uint64_t end =
+        k + 1 == chunk_starts.size()
+            ? text.size()
+            : overlapped_end(text, token_offsets, use_tokens, chunk_starts[k + 1], overlap);
+    if (start > end || !is_char_boundary(text, start) || !is_char_boundary(text, end)) {
+      throw velmic::ValueError("Invalid UTF-8 slice");
+    }
+    chunks.push_back(ChunkValue{std::string(text.substr(start, end - start)), start, end});
+  }
+  return chunks;
+}
 
 PyObject* chunker_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept {
   return binding::guard([=] {
@@ -139,9 +208,38 @@ constinit binding::LazyClass chunker_lazy_class{"Chunker", make_chunker_class};
 
 }  // namespace
 
-ChunkedDocumentValue ChunkerValue::get_chunks(std::string_view, std::uint64_t, std::string_view,
-                                              std::string_view, std::uint64_t, bool) const {
-  throw velmic::InternalFailure("get_chunks: the chunk optimiser is not built into this module yet");
+ChunkedDocumentValue ChunkerValue::get_chunks(std::string_view text, std::uint64_t chunk_size,
+                                              std::string_view granularity,
+                                              std::string_view model, std::uint64_t overlap,
+                                              bool return_vectors) const {
+  std::optional<std::span<const rule_manager::rules::Rule>> own_rules;
+  if (!rules.empty()) own_rules = std::span<const rule_manager::rules::Rule>(rules);
+  rule_manager::PunishmentVector punishment_vector =
+      rule_manager::RuleManager::build_punishment_vector(md_parser::MdParser::parse(text),
+                                                         text.size(), own_rules, return_vectors);
+
+  const auto optimiser =
+      chunk_optimiser::ChunkOptimiser::new_(text, punishment_vector, model);
+  bool use_tokens = false;
+  if (granularity == "tokens") {
+    use_tokens = true;
+  } else if (granularity != "characters") {
+    throw velmic::ValueError("granularity must be either 'characters' or 'tokens'");
+  }
+  const std::unique_ptr<bool[]> allowed_starts = character_starts(text);
+  const std::vector<std::uint64_t> chunk_starts = optimiser.optimise_chunks(
+      chunk_size, use_tokens,
+      allowed_starts ? std::span<const bool>(allowed_starts.get(), text.size())
+                     : std::span<const bool>());
+
+  ChunkedDocumentValue document;
+  document.chunks = cut_chunks(text, chunk_starts, optimiser.token_offsets, use_tokens, overlap);
+  // The optimiser is done with the vector: the result takes it over instead of a copy.
+  if (return_vectors) {
+    document.punishments = std::move(punishment_vector.punishments);
+    document.punishment_breakdown = std::move(punishment_vector.punishment_breakdown);
+  }
+  return document;
 }
 
 PyTypeObject* chunker_class() { return chunker_lazy_class.get(); }
