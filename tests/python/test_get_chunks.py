@@ -1,5 +1,6 @@
 """Chunker.get_chunks: argument list, conversions, the order of failures, cutting with overlap,
 the vectors, chunk starts at character boundaries, panics, threads and leaks."""
+import gc
 import inspect
 import sys
 import threading
@@ -374,7 +375,8 @@ def test_character_cuts_match_a_reference_and_change_nothing_that_already_worked
 @needs_tokenizer
 @pytest.mark.parametrize("text", [CHINESE, JAPANESE, EMOJI], ids=["chinese", "japanese", "emoji"])
 def test_multibyte_documents_chunk_in_both_granularities(text):
-    for granularity, sizes in (("characters", (7, 20, 64, 300)), ("tokens", (2, 3, 8, 40))):
+    # Some of these characters take three tokens: three is the smallest limit that fits them all.
+    for granularity, sizes in (("characters", (7, 20, 64, 300)), ("tokens", (3, 4, 8, 40))):
         for chunk_size in sizes:
             for overlap in (0, 1, 5):
                 result = Chunker().get_chunks(text, chunk_size, granularity, overlap=overlap)
@@ -462,6 +464,10 @@ def test_repeated_calls_and_failures_leave_no_python_objects_behind():
                     pass
 
     run_all(50)
+    gc.collect()
     before = sys.getallocatedblocks()
-    run_all(500)
-    assert sys.getallocatedblocks() - before < 200
+    run_all(1000)
+    gc.collect()
+    # One block kept by any one kind of call would make at least 1,000; caches of the interpreter
+    # itself account for a few hundred at most.
+    assert sys.getallocatedblocks() - before < 500
