@@ -11,7 +11,7 @@ from pathlib import Path
 import velmic
 
 path = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent / "README.md"
-chunk_size = int(sys.argv[2]) if len(sys.argv) > 2 else 96
+chunk_size = int(sys.argv[2]) if len(sys.argv) > 2 else 64
 text = path.read_text(encoding="utf-8")
 
 chunker = velmic.Chunker()
@@ -24,7 +24,7 @@ print(f"{'#':>3} {'start':>6} {'end':>6} {'tokens':>6}  first line")
 for index, chunk in enumerate(document.chunks):
     tokens = (bisect.bisect_left(token_starts, chunk.end_index)
               - bisect.bisect_left(token_starts, chunk.start_index))
-    first_line = next((line for line in chunk.text.splitlines() if line.strip()), "")
+    first_line = next((line.strip() for line in chunk.text.splitlines() if line.strip()), "")
     if len(first_line) > 60:
         first_line = first_line[:57] + "..."
     print(f"{index:>3} {chunk.start_index:>6} {chunk.end_index:>6} {tokens:>6}  {first_line}")
