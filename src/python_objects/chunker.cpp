@@ -60,20 +60,19 @@ constexpr const char* kGetChunksParameters[] = {"text",  "chunk_size", "granular
 constexpr binding::FunctionDescription kGetChunks{"Chunker", "get_chunks", kGetChunksParameters,
                                                   2};
 
-// True when `position` splits no character of `text`: 0, the end, or a byte that is no UTF-8
+// True for a UTF-8 continuation byte (0x80 to 0xBF): one that no character starts with.
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// True when `position` splits no character of `text`: 0, the end, or a byte that is no
 // continuation byte. Positions beyond the end are none.
 bool is_char_boundary(std::string_view text, std::uint64_t position) {
   if (position == 0 || position == text.size()) return true;
-  if (position > text.size()) return false;
-  return (static_cast<unsigned char>(text[position]) & 0xC0) != 0x80;
+  return position < text.size() && !is_continuation(text[position]);
 }
 
 // One flag per byte of `text`, true where a character starts; none at all (no restriction) for a
 // text of ASCII characters only, where every byte starts one.
 std::unique_ptr<bool[]> character_starts(std::string_view text) {
-  const auto is_continuation = [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-  };
   if (std::none_of(text.begin(), text.end(), is_continuation)) return nullptr;
   auto starts = std::make_unique_for_overwrite<bool[]>(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) starts[i] = !is_continuation(text[i]);
@@ -103,8 +102,9 @@ std::uint64_t overlapped_end(std::string_view text, std::span<const std::uint64_
   return end;
 }
 
-// The chunks of `text` cut at `chunk_starts` (first 0, increasing) with their overlap. A cut that
-// is not a pair of character boundaries in order fails with "Invalid UTF-8 slice".
+// The chunks of `text` cut at `chunk_starts` (first 0, increasing, character boundaries) with
+// their overlap. A cut that is not a pair of character boundaries in order fails with "Invalid
+// UTF-8 slice" rather than giving a chunk text that is not valid UTF-8.
 std::vector<ChunkValue> cut_chunks(std::string_view text,
                                    std::span<const std::uint64_t> chunk_starts,
                                    std::span<const std::uint64_t> token_offsets, bool use_tokens,
