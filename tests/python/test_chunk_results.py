@@ -4,11 +4,8 @@ import gc
 
 import pytest
 
-import landed_layers
 import velmic
 from velmic import Chunk, Chunker
-
-pytestmark = landed_layers.needs_tokenizer
 
 TEXT = 'A "quoted" line with a \\ backslash.\nSecond line, é and 漢字.\n\nNew paragraph here.'
 

@@ -9,11 +9,9 @@ import time
 import numpy as np
 import pytest
 
-import landed_layers
 from velmic import Chunker, PyNodeType, Rule
 
 U64_MAX = 2**64 - 1
-needs_tokenizer = landed_layers.needs_tokenizer
 
 # Every position costs nothing: starts fall at 0, n, 2n, ... (farthest start on ties).
 FLAT = Chunker([Rule(PyNodeType.Root, "const", 0, "const", 0)])
@@ -134,7 +132,6 @@ def test_conversion_errors_carry_the_parameter_note():
     assert type(error) is OverflowError and error.__notes__ == ["while processing 'overlap'"]
 
 
-@needs_tokenizer
 def test_accepted_argument_forms():
     class Text(str):
         pass
@@ -169,7 +166,6 @@ def panic(error, text):
             and error.args == (text,))
 
 
-@needs_tokenizer
 def test_failures_are_reported_in_order():
     get = Chunker().get_chunks
     model_failure = "invalid model or tokenizer selected: No tokenizer found for model nope"
@@ -195,7 +191,6 @@ def test_failures_are_reported_in_order():
         assert not hasattr(error, "__notes__")
 
 
-@needs_tokenizer
 def test_panic_is_a_base_exception_and_the_chunker_stays_usable():
     chunker = Chunker()
     try:
@@ -217,7 +212,6 @@ def test_panic_is_a_base_exception_and_the_chunker_stays_usable():
 
 # --- cutting ----------------------------------------------------------------------------------
 
-@needs_tokenizer
 def test_character_overlap_table():
     text = "x" * 25
     cases = [(0, [(0, 10), (10, 20), (20, 25)]), (3, [(0, 13), (10, 23), (20, 25)]),
@@ -229,7 +223,6 @@ def test_character_overlap_table():
         assert [c.text for c in result.chunks] == [text[s:e] for s, e in expected]
 
 
-@needs_tokenizer
 def test_token_overlap_table():
     text = "Hey you guys is it"  # tokens at 0, 3, 7, 12, 15 under o200k_base
     assert [c.start_index for c in FLAT.get_chunks(text, 1, "tokens").chunks] == [0, 3, 7, 12, 15]
@@ -240,7 +233,6 @@ def test_token_overlap_table():
         assert spans(FLAT.get_chunks(text, 2, "tokens", overlap=overlap)) == expected, overlap
 
 
-@needs_tokenizer
 def test_text_that_fits_gives_one_chunk():
     for text, size, granularity in (("hello world", 11, "characters"),
                                     ("hello world", 2, "tokens"), ("é", 2, "characters"),
@@ -250,7 +242,6 @@ def test_text_that_fits_gives_one_chunk():
         assert result.chunks[0].text == text
 
 
-@needs_tokenizer
 def test_models_select_their_encodings():
     text = "Quantisation of 2048-dimensional embeddings isn't trivial!"
     by_model = {model: spans(FLAT.get_chunks(text, 1, "tokens", model))
@@ -265,7 +256,6 @@ def test_models_select_their_encodings():
 
 # --- vectors ----------------------------------------------------------------------------------
 
-@needs_tokenizer
 def test_vector_shapes():
     text = "# Title\n\nSome words here. And more.\n\n- item\n- other item\n"
     size = len(text.encode())
@@ -287,7 +277,6 @@ def test_vector_shapes():
         Chunker().get_chunks(text, 20, return_vectors=True).punishment_breakdown)
 
 
-@needs_tokenizer
 def test_chunker_keeps_its_own_copy_of_the_rules():
     text = "One. Two three.\n\nFour five six seven.\n" * 3
     rules = [Rule(PyNodeType.Sentence, "const", 100, "const", 0)]
@@ -345,7 +334,6 @@ def reference_character_cuts(text, punishments, chunk_size, overlap, boundaries_
     return cuts
 
 
-@needs_tokenizer
 def test_character_cuts_match_a_reference_and_change_nothing_that_already_worked():
     plain_successes = 0
     for text in ("Plain ASCII text. With sentences, words and\n\n# a heading\n" * 3,
@@ -372,7 +360,6 @@ def test_character_cuts_match_a_reference_and_change_nothing_that_already_worked
     assert plain_successes >= 20
 
 
-@needs_tokenizer
 @pytest.mark.parametrize("text", [CHINESE, JAPANESE, EMOJI], ids=["chinese", "japanese", "emoji"])
 def test_multibyte_documents_chunk_in_both_granularities(text):
     # Some of these characters take three tokens: three is the smallest limit that fits them all.
@@ -388,7 +375,6 @@ def test_multibyte_documents_chunk_in_both_granularities(text):
                     assert max(b - a for a, b in zip(starts, starts[1:])) <= chunk_size
 
 
-@needs_tokenizer
 def test_token_starts_inside_a_character_are_never_chosen():
     # Each of these emoji is several tokens under o200k_base, so a chunk of one token cannot hold
     # it, while two or three tokens do.
@@ -403,7 +389,6 @@ def test_token_starts_inside_a_character_are_never_chosen():
 
 # --- threads and leaks ------------------------------------------------------------------------
 
-@needs_tokenizer
 def test_threads_sharing_one_chunker_get_the_serial_results():
     chunker = Chunker([Rule(PyNodeType.Word, "const", 150, "const", 0),
                        Rule(PyNodeType.Sentence, "inverse_triangular", 30, "linear", 1)])
@@ -436,7 +421,6 @@ def test_threads_sharing_one_chunker_get_the_serial_results():
     assert not mismatches and calls[0] >= 8
 
 
-@needs_tokenizer
 def test_repeated_calls_and_failures_leave_no_python_objects_behind():
     chunker = Chunker([Rule(PyNodeType.Word, "const", 1, "const", 0)])
     calls = [
