@@ -485,7 +485,10 @@ class BlockParser {
     partial_tab_ = false;
     line_end_ = line_end;
 
-    // 1. Continuation.
+    // 1. Continuation. A last line of spaces and tabs without a line ending closes no container
+    // (the reference ends them all at the end of the text).
+    const bool blank_unterminated_last_line =
+        line_end == text_.size() && only_blanks_between(text_, line_start, line_end);
     std::size_t matched = 0;
     bool all_matched = true;
     bool container_closes = false;
@@ -495,8 +498,9 @@ class BlockParser {
       bool continues = true;
       switch (block.kind) {
         case BlockKind::BlockQuote:
-          continues = indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == '>';
-          if (continues) {
+          continues = (indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == '>') ||
+                      blank_unterminated_last_line;
+          if (continues && !blank_) {
             advance_columns(indent_);
             advance_to(pos_ + 1);
             skip_optional_space();
@@ -506,7 +510,7 @@ class BlockParser {
           break;
         case BlockKind::Item:
           if (blank_) {
-            continues = tree_.nodes.size() > block.node + 1;
+            continues = tree_.nodes.size() > block.node + 1 || blank_unterminated_last_line;
             if (continues) advance_columns(std::min(indent_, block.content_indent));
           } else {
             continues = indent_ >= block.content_indent;
@@ -687,11 +691,12 @@ class BlockParser {
         if (in_list) {
           closing_for_container_ = true;
           close_deeper_than(container);
-          // A list nested after a fence holds one item: the next goes to the list around it.
+          // A list nested after a fence holds one item: the next item of its kind goes to the
+          // list around it, whatever that list's marker, and makes it a list of that kind.
           if (same_list && open_[container].nested_after_fence) {
             close_tip();
             --container;
-            same_list = open_[container].marker == marker;
+            open_[container].marker = marker;
           }
           closing_for_container_ = false;
         }

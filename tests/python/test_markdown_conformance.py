@@ -1,9 +1,8 @@
 """The Markdown trees of the fixture documents, node for node, through the mdast-dump tool.
 
-Each document of the three fixture files must give exactly its recorded node list. Documents named
-in tests/data/markdown/known_failures.txt may still differ (the test reports how many); any other
-difference fails, and so does a listed document that now matches (shrink the list). The documents
-that once crashed the reference library must give ranges that lie within the text and nest.
+Each document of the three fixture files must give exactly its recorded node list; the first
+differences are reported. The documents that once crashed the reference library must give ranges
+that lie within the text and nest.
 """
 
 import json
@@ -49,14 +48,6 @@ def block_nodes(nodes):
     return kept
 
 
-def known_failures():
-    path = DATA / "known_failures.txt"
-    if not path.exists():
-        return set()
-    lines = path.read_text(encoding="utf-8").splitlines()
-    return {line.strip() for line in lines if line.strip() and not line.startswith("#")}
-
-
 def compare(documents):
     got = dump([d["text"] for d in documents])
     mismatched = []
@@ -81,14 +72,9 @@ pytestmark = pytest.mark.skipif(not DUMP.exists(), reason="mdast-dump is not bui
 @pytest.mark.parametrize("name", FIXTURE_FILES)
 def test_fixture_trees_match(name):
     documents = load(name)
-    allowed = known_failures()
     mismatched = compare(documents)
-    failing = {d["name"] for d, _, _ in mismatched}
     print(f"{name}: {len(documents) - len(mismatched)}/{len(documents)} identical")
-    unexpected = [describe(*m) for m in mismatched if m[0]["name"] not in allowed]
-    fixed = sorted(n for n in allowed if n not in failing and n in {d["name"] for d in documents})
-    assert not unexpected, "\n".join(unexpected[:20])
-    assert not fixed, f"now matching, remove from known_failures.txt: {fixed}"
+    assert not mismatched, "\n".join(describe(*m) for m in mismatched[:20])
 
 
 CODE = 23
