@@ -16,12 +16,12 @@ FlankClass flank_class(char32_t c) {
 
 FlankClass flank_class_before(std::string_view content, std::size_t pos) {
   if (pos == 0) return FlankClass::Whitespace;
-  return flank_class(unicode::decode_utf8_before(content, pos).value);
+  return flank_class(unicode::decode_utf8_before_checked(content, pos).value);
 }
 
 FlankClass flank_class_at(std::string_view content, std::size_t pos) {
   if (pos >= content.size()) return FlankClass::Whitespace;
-  return flank_class(unicode::decode_utf8(content, pos).value);
+  return flank_class(unicode::decode_utf8_checked(content, pos).value);
 }
 
 }  // namespace velmic::markdown

@@ -199,8 +199,9 @@ std::uint32_t InlineScanner::on_delimiter_run(std::uint32_t pos) {
   // '>' counts as punctuation), as the reference parser reads it.
   const bool line_start = pos == 0 || bytes_[pos - 1] == '\n';
   const std::uint32_t source_pos = line_start ? content_.source_start(pos) : 0;
-  const char32_t source_before =
-      line_start && source_pos > 0 ? unicode::decode_utf8_before(text_, source_pos).value : U'\n';
+  const char32_t source_before = line_start && source_pos > 0
+                                     ? unicode::decode_utf8_before_checked(text_, source_pos).value
+                                     : U'\n';
   const FlankClass before =
       line_start ? flank_class(source_before) : flank_class_before(bytes_, pos);
   const FlankClass after = flank_class_at(bytes_, run_end);

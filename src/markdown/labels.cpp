@@ -52,7 +52,7 @@ std::string normalize_label(std::string_view label) {
       ++pos;
       continue;
     }
-    const unicode::Decoded decoded = unicode::decode_utf8(label, pos);
+    const unicode::Decoded decoded = unicode::decode_utf8_checked(label, pos);
     append_case_mapped(out, label, pos, decoded);
     pos += decoded.length;
   }

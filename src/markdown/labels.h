@@ -9,7 +9,8 @@ namespace velmic::markdown {
 
 // Normalises a label's text (between its brackets, container markers already removed): runs of
 // tab, line feed, carriage return and space collapse to one space, the ends are trimmed, then
-// every character is lowercased and uppercased by the full Unicode 16.0 case mappings.
+// every character is lowercased and uppercased by the full Unicode 16.0 case mappings. Bytes
+// that begin no well-formed UTF-8 sequence are kept as they are.
 std::string normalize_label(std::string_view label);
 
 // The normalised labels of a document's definitions: a reference resolves only against one.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "markdown/label_case_table.h"
 
 namespace velmic::markdown {
@@ -25,6 +28,27 @@ TEST(Labels, NormalizeCollapsesWhitespaceAndFoldsCase) {
       {" \t ", ""},
   };
   for (auto [label, expected] : cases) EXPECT_EQ(normalize_label(label), expected) << label;
+}
+
+TEST(Labels, InvalidUtf8StaysAsBytes) {
+  // Bytes that begin no well-formed sequence are kept as they are, one at a time; each label
+  // sits at the very end of its allocation so that a read past it is a heap overflow under the
+  // sanitizers.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"foo\xC3", "FOO\xC3"},                   // truncated two-byte sequence at the end
+      {"a\xE4\xB8", "A\xE4\xB8"},                // truncated three-byte sequence
+      {"\xF0\x9F\x98", "\xF0\x9F\x98"},           // truncated four-byte sequence
+      {"\x80" "a\xBF", "\x80" "A\xBF"},        // lone continuation bytes
+      {"\xC3x\xE9", "\xC3X\xE9"},                // lead bytes followed by no continuation
+      {"\xC0\xAF" "b\xFF", "\xC0\xAF" "B\xFF"}, // overlong form, byte no sequence starts with
+      {"\xED\xA0\x80", "\xED\xA0\x80"},           // surrogate
+      {"\xC3\xA9\x80 \xC3\xA9", "\xC3\x89\x80 \xC3\x89"},  // valid text around a stray byte
+  };
+  for (auto [label, expected] : cases) {
+    auto buffer = std::make_unique<char[]>(label.size());
+    std::copy(label.begin(), label.end(), buffer.get());
+    EXPECT_EQ(normalize_label(std::string_view(buffer.get(), label.size())), expected) << label;
+  }
 }
 
 TEST(Labels, CaseTableIsSortedForBinarySearch) {

@@ -28,7 +28,8 @@ struct Document {
 };
 
 // Parses text as CommonMark (the constructs of CommonMark 0.31.2 only) and returns its tree.
-// Accepts every valid UTF-8 text; never fails on input.
+// Accepts any bytes (text is UTF-8 in practice; invalid sequences count as U+FFFD where
+// characters are classified); never fails on input and never reads outside text.
 Document to_mdast(std::string_view text);
 
 }  // namespace velmic::markdown

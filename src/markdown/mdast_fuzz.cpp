@@ -1,6 +1,6 @@
-// libFuzzer target over to_mdast: every input gives a tree whose ranges lie within the text and
-// nest (each node's descendants lie within its range, subtree ends stay within their parent's),
-// but for the one line ending that a fence may keep past its container.
+// libFuzzer target over to_mdast: every input, invalid UTF-8 included, gives a tree whose ranges
+// lie within the text and nest (each node's descendants lie within its range, subtree ends stay
+// within their parent's), but for the one line ending that a fence may keep past its container.
 // Build and run with tools/fuzz.sh.
 #include <cstdint>
 #include <cstdlib>
@@ -9,31 +9,7 @@
 
 #include "markdown/mdast.h"
 
-namespace {
-
-// to_mdast takes valid UTF-8 only (the module hands it Python strings): other inputs are skipped.
-bool is_valid_utf8(const std::uint8_t* s, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n) {
-    std::uint8_t c = s[i];
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    if (len == 0 || i + len > n) return false;
-    std::uint32_t cp = len == 1 ? c : c & (0x7f >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3f);
-    }
-    static constexpr std::uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    i += len;
-  }
-  return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!is_valid_utf8(data, size)) return 0;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   velmic::markdown::Document doc = velmic::markdown::to_mdast(text);
   const auto& nodes = doc.nodes;

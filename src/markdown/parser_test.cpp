@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -72,10 +74,50 @@ TEST(ToMdast, PositionsOfTheReference) {
        {{NodeType::Heading, 0, 5}, {NodeType::Code, 9, 24}}},
       // Definitions at the start of a paragraph, and the paragraph after them.
       {"[a]: /u\nb\n", {{NodeType::Definition, 0, 7}, {NodeType::Paragraph, 8, 9}}},
+      // A fence left open by the next item nests that item's list in the list; the next item
+      // of the nested list's kind goes to the outer list, which takes that kind: "1)" starts a
+      // new list after it.
+      {"1) a\n   ```\n1. b\n1. c\n1) d\n",
+       {{NodeType::List, 0, 21}, {NodeType::ListItem, 0, 12}, {NodeType::Paragraph, 3, 4},
+        {NodeType::Code, 8, 12}, {NodeType::List, 12, 16}, {NodeType::ListItem, 12, 16},
+        {NodeType::Paragraph, 15, 16}, {NodeType::ListItem, 17, 21},
+        {NodeType::Paragraph, 20, 21}, {NodeType::List, 22, 26}, {NodeType::ListItem, 22, 26},
+        {NodeType::Paragraph, 25, 26}}},
+      // A last line of spaces without a line ending closes no container, block quotes included.
+      {"> a\n  ", {{NodeType::Blockquote, 0, 6}, {NodeType::Paragraph, 2, 3}}},
+      {"> a\n  \n", {{NodeType::Blockquote, 0, 3}, {NodeType::Paragraph, 2, 3}}},
       // A NUL byte is an ordinary character.
       {std::string_view("a\0b\n", 4), {{NodeType::Paragraph, 0, 3}}},
   };
   for (const Case& c : cases) EXPECT_EQ(block_ranges(c.text), c.expected) << c.text;
+}
+
+TEST(ToMdast, AnyBytesGiveRangesWithinTheText) {
+  // Invalid UTF-8 where the parser decodes characters (labels, flanking of delimiter runs, the
+  // character before a line's first run), each text at the very end of its own allocation so
+  // that a read past it is a heap overflow under the sanitizers.
+  const std::string_view texts[] = {
+      "[a\xE4]: /u\n\n[a\xE4]\n",  // label ends in a truncated sequence
+      "[\x80\xBF]\n\n[\x80\xBF]: /u",  // lone continuation bytes, definition last
+      "[x\xF0\x9F\x98",                // truncated four-byte sequence at the end of the text
+      "*a\xC3*\xE4",                    // runs next to truncated sequences
+      "\xF0\x9F*a*\n\xE4*b*\xED\xA0\x80_c_\xF4",
+      "> \xBF\n*a*\n\x80\x80\x80\x80\x80**b**",
+  };
+  for (std::string_view text : texts) {
+    auto buffer = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), buffer.get());
+    const std::string_view exact(buffer.get(), text.size());
+    for (const Node& n : to_mdast(exact).nodes) {
+      EXPECT_LE(n.start, n.end);
+      EXPECT_LE(n.end, text.size());
+    }
+  }
+  // Invalid bytes still make a label that matches itself: the reference resolves.
+  const Document doc = to_mdast("[a\xE4]: /u\n\n[a\xE4]\n");
+  ASSERT_EQ(doc.nodes.size(), 4u);
+  EXPECT_EQ(doc.nodes[0].kind, NodeType::Definition);
+  EXPECT_EQ(doc.nodes[2].kind, NodeType::LinkReference);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Unicode 16.0 properties over scalar values: general category (generated table) and the
-// White_Space property, plus UTF-8 decoding of valid text.
+// White_Space property, plus UTF-8 decoding: unchecked for valid text, checked for any bytes.
 #pragma once
 
 #include <cstdint>
@@ -67,11 +67,50 @@ inline Decoded decode_utf8(std::string_view text, std::size_t pos) {
           4};
 }
 
-// Decodes the scalar value that ends just before text[pos]. Precondition: 0 < pos.
-inline Decoded decode_utf8_before(std::string_view text, std::size_t pos) {
+// Decodes the scalar value starting at text[pos] without reading outside text, which may hold
+// any bytes. Precondition: pos < text.size(). A byte that does not begin a well-formed sequence
+// (a stray continuation byte, a lead byte that no sequence has, a sequence cut short, an overlong
+// form, a surrogate, a value past U+10FFFF) decodes as U+FFFD of length 1.
+inline Decoded decode_utf8_checked(std::string_view text, std::size_t pos) {
+  constexpr Decoded kInvalid{0xFFFD, 1};
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+  if (p[0] < 0x80) return {p[0], 1};
+  // The sequence's length, and the range of its second byte that rules out overlong forms,
+  // surrogates and values past U+10FFFF.
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (p[0] >= 0xC2 && p[0] <= 0xDF) {
+    length = 2;
+  } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
+    length = 3;
+    if (p[0] == 0xE0) low = 0xA0;
+    if (p[0] == 0xED) high = 0x9F;
+  } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
+    length = 4;
+    if (p[0] == 0xF0) low = 0x90;
+    if (p[0] == 0xF4) high = 0x8F;
+  } else {
+    return kInvalid;
+  }
+  if (text.size() - pos < length || p[1] < low || p[1] > high) return kInvalid;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return kInvalid;
+  }
+  return decode_utf8(text, pos);
+}
+
+// Decodes the scalar value that ends just before text[pos] by the rules of decode_utf8_checked:
+// the well-formed sequence of up to four bytes that ends there, else U+FFFD of length 1 (the byte
+// before pos). Precondition: 0 < pos <= text.size().
+inline Decoded decode_utf8_before_checked(std::string_view text, std::size_t pos) {
+  const std::string_view before = text.substr(0, pos);
+  const std::size_t earliest = pos >= 4 ? pos - 4 : 0;
   std::size_t start = pos - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  return decode_utf8(text, start);
+  while (start > earliest && (static_cast<unsigned char>(before[start]) & 0xC0) == 0x80) --start;
+  const Decoded decoded = decode_utf8_checked(before, start);
+  if (start + decoded.length == pos) return decoded;
+  return {0xFFFD, 1};
 }
 
 }  // namespace velmic::unicode

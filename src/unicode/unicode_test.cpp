@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace velmic::unicode {
 namespace {
 
@@ -37,8 +40,55 @@ TEST(Unicode, DecodesEveryLength) {
   EXPECT_EQ(decode_utf8(text, 3).value, 0x4E2Du);
   EXPECT_EQ(decode_utf8(text, 6).value, 0x1F600u);
   EXPECT_EQ(decode_utf8(text, 6).length, 4u);
-  EXPECT_EQ(decode_utf8_before(text, 10).value, 0x1F600u);
-  EXPECT_EQ(decode_utf8_before(text, 3).value, 0xE9u);
+  EXPECT_EQ(decode_utf8_before_checked(text, 10).value, 0x1F600u);
+  EXPECT_EQ(decode_utf8_before_checked(text, 3).value, 0xE9u);
+}
+
+TEST(Unicode, CheckedDecodingStaysWithinTheText) {
+  // Each text is the whole of its allocation: a read past its end is a heap overflow under the
+  // sanitizers. {text, pos, value, length} for decode_utf8_checked.
+  struct Case {
+    std::string_view text;
+    std::size_t pos;
+    char32_t value;
+    std::uint32_t length;
+  };
+  const Case forward[] = {
+      {"\xF0\x9F\x98\x80", 0, 0x1F600, 4}, {"\xC3\xA9", 0, 0xE9, 2},
+      {"\xEF\xBF\xBF", 0, 0xFFFF, 3},      {"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4},
+      {"a\xC3", 1, 0xFFFD, 1},              // truncated at the end
+      {"\xE4\xB8", 0, 0xFFFD, 1},           {"\xF0\x9F\x98", 0, 0xFFFD, 1},
+      {"\x80", 0, 0xFFFD, 1},               // lone continuation byte
+      {"\xC3" "a", 0, 0xFFFD, 1},           // no continuation byte
+      {"\xE4\xB8" "a", 0, 0xFFFD, 1},       {"\xC0\x80", 0, 0xFFFD, 1},  // overlong
+      {"\xE0\x9F\xBF", 0, 0xFFFD, 1},       {"\xF0\x8F\xBF\xBF", 0, 0xFFFD, 1},
+      {"\xED\xA0\x80", 0, 0xFFFD, 1},       // surrogate
+      {"\xF4\x90\x80\x80", 0, 0xFFFD, 1},   // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0xFFFD, 1},   {"\xFF", 0, 0xFFFD, 1},
+  };
+  for (const Case& c : forward) {
+    auto buffer = std::make_unique<char[]>(c.text.size());
+    std::copy(c.text.begin(), c.text.end(), buffer.get());
+    const Decoded d = decode_utf8_checked(std::string_view(buffer.get(), c.text.size()), c.pos);
+    EXPECT_EQ(d.value, c.value) << c.text;
+    EXPECT_EQ(d.length, c.length) << c.text;
+  }
+  // {text, pos, value, length} for decode_utf8_before_checked: the sequence must end at pos.
+  const Case backward[] = {
+      {"a\xF0\x9F\x98\x80", 5, 0x1F600, 4}, {"\xC3\xA9", 2, 0xE9, 2},
+      {"a\xE4\xB8", 3, 0xFFFD, 1},            // truncated: only its last byte
+      {"\x80\x80\x80\x80\x80\x80", 6, 0xFFFD, 1},  // continuation bytes without a lead
+      {"\xC3\xA9\x80", 3, 0xFFFD, 1},          // one continuation byte too many
+      {"\xE4\xB8\xAD", 2, 0xFFFD, 1},          // pos inside a sequence
+  };
+  for (const Case& c : backward) {
+    auto buffer = std::make_unique<char[]>(c.text.size());
+    std::copy(c.text.begin(), c.text.end(), buffer.get());
+    const Decoded d =
+        decode_utf8_before_checked(std::string_view(buffer.get(), c.text.size()), c.pos);
+    EXPECT_EQ(d.value, c.value) << c.text;
+    EXPECT_EQ(d.length, c.length) << c.text;
+  }
 }
 
 }  // namespace
