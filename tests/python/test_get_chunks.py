@@ -244,10 +244,10 @@ def test_text_that_fits_gives_one_chunk():
 
 def test_models_select_their_encodings():
     text = "Quantisation of 2048-dimensional embeddings isn't trivial!"
-    by_model = {model: spans(FLAT.get_chunks(text, 1, "tokens", model))
+    by_model = {model: tuple(spans(FLAT.get_chunks(text, 1, "tokens", model)))
                 for model in ("gpt-4o-mini", "gpt-4o", "gpt-4", "gpt2", "gpt-oss-20b")}
     assert by_model["gpt-4o-mini"] == by_model["gpt-4o"] == by_model["gpt-oss-20b"]
-    assert by_model["gpt-4o"] != by_model["gpt-4"]
+    assert len({by_model["gpt-4o"], by_model["gpt-4"], by_model["gpt2"]}) == 3
     for model in ("cl100k_base", "GPT-4", "", "gpt-4.5"):
         error = raised(FLAT.get_chunks, text, 5, model=model)
         assert str(error) == ("invalid model or tokenizer selected: No tokenizer found for "
@@ -261,6 +261,7 @@ def test_vector_shapes():
     size = len(text.encode())
     for granularity, chunk_size in (("characters", 20), ("tokens", 4)):
         result = Chunker().get_chunks(text, chunk_size, granularity, return_vectors=True)
+        assert type(result.punishments) is list and type(result.punishment_breakdown[0]) is list
         assert len(result.punishments) == size
         assert len(result.punishment_breakdown) == 13
         assert all(len(row) == size for row in result.punishment_breakdown)
