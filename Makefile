@@ -1,8 +1,10 @@
-# The two commands of the README; both set the machine up by themselves.
-.PHONY: demo test build
+# The README's two commands (demo, test); both set the machine up by themselves.
+.PHONY: demo test build bench
 demo:
 	tools/demo.sh
 test:
 	tools/test.sh
 build:
 	tools/build.sh
+bench:
+	tools/bench.sh
