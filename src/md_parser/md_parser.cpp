@@ -159,9 +159,10 @@ void append_sentences(std::string_view text, std::vector<ByteRange>& sentences) 
 void MdParser::visit_node(const markdown::Document& document, std::uint32_t node,
                           NodeRanges& ranges) {
   const std::vector<markdown::Node>& nodes = document.nodes;
-  // Clamped to the list, so that a subtree claiming to reach past it fails the check below.
-  const auto end =
-      static_cast<std::uint32_t>(std::min<std::size_t>(nodes[node].subtree_end, nodes.size()));
+  // Clamped to the list, so that a subtree claiming to reach past it fails the check below, and
+  // at least past the node, so that a node ending its subtree at or before itself fails it too.
+  const auto end = static_cast<std::uint32_t>(std::max<std::size_t>(
+      node + std::size_t{1}, std::min<std::size_t>(nodes[node].subtree_end, nodes.size())));
   std::uint32_t i = node;
   while (i < end) {
     const markdown::Node& current = nodes[i];

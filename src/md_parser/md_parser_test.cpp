@@ -205,9 +205,20 @@ TEST(MdParserWalk, DeepNestingNeedsNoStack) {
 
 TEST(MdParserWalk, MalformedSubtreeEndIsAnInternalFailure) {
   markdown::Document document;
-  document.nodes = {node(NodeType::Paragraph, 0, 3, 2), node(NodeType::Text, 0, 3, 1)};
   NodeRanges ranges = NodeRanges::new_();
-  EXPECT_THROW(MdParser::visit_node(document, 0, ranges), InternalFailure);
+  // A descendant ending its subtree before itself, a node ending its own subtree at or before
+  // itself (which would send the walk over the root's children round in circles), and a subtree
+  // reaching past the list.
+  const std::vector<markdown::Node> malformed[] = {
+      {node(NodeType::Paragraph, 0, 3, 2), node(NodeType::Text, 0, 3, 1)},
+      {node(NodeType::Paragraph, 0, 3, 0)},
+      {node(NodeType::Html, 0, 3, 0)},
+      {node(NodeType::Paragraph, 0, 3, 3), node(NodeType::Text, 0, 3, 2)},
+  };
+  for (const std::vector<markdown::Node>& nodes : malformed) {
+    document.nodes = nodes;
+    EXPECT_THROW(MdParser::visit_node(document, 0, ranges), InternalFailure);
+  }
 }
 
 }  // namespace
