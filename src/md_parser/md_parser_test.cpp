@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -129,6 +130,29 @@ TEST(MdParserParse, DeeplyNestedContainers) {
   const NodeRanges lists = MdParser::parse(items + "x");
   EXPECT_EQ(list_of(lists, NodeType::List), (Ranges{{0, 2 * kDepth + 1}}));
   EXPECT_EQ(list_of(lists, NodeType::ListItem), (Ranges{{0, 2 * kDepth + 1}}));
+}
+
+// Only CommonMark is parsed: tables, footnotes, strikethrough, math, frontmatter and MDX syntax
+// are plain text, so the lists of their kinds stay empty.
+TEST(MdParserParse, ExtensionSyntaxGivesNoExtensionKinds) {
+  using enum NodeType;
+  const std::string text =
+      "---\ntitle: x\n---\n\n+++\na = 1\n+++\n\n"
+      "| a | b |\n| - | - |\n| 1 | 2 |\n\n"
+      "Text[^1] with ~~strike~~ ~one~, $x$ and $$y$$, {1 + 1} and <Box a={1}>b</Box>.\n\n"
+      "[^1]: A footnote.\n\n$$\nz\n$$\n\nimport a from 'b'\nexport const c = 1\n\n{2}\n";
+  const NodeRanges ranges = MdParser::parse(text);
+  for (NodeType kind : {Root, FootnoteDefinition, MdxJsxFlowElement, MdxjsEsm, Toml, Yaml,
+                        InlineMath, Delete, MdxTextExpression, FootnoteReference,
+                        MdxJsxTextElement, Math, MdxFlowExpression, Table, TableRow, TableCell}) {
+    EXPECT_TRUE(list_of(ranges, kind).empty()) << static_cast<int>(kind);
+  }
+  // The pipe table is one paragraph of its three lines, and the frontmatter a thematic break
+  // and a setext heading.
+  const Ranges& paragraphs = list_of(ranges, Paragraph);
+  EXPECT_NE(std::find(paragraphs.begin(), paragraphs.end(), ByteRange{33, 62}), paragraphs.end());
+  EXPECT_EQ(list_of(ranges, ThematicBreak).front(), (ByteRange{0, 3}));
+  EXPECT_EQ(list_of(ranges, Heading).front(), (ByteRange{4, 16}));
 }
 
 markdown::Node node(NodeType kind, std::uint32_t start, std::uint32_t end,
