@@ -45,11 +45,8 @@ class CoreBPE {
   // Precondition: every token is a rank of this encoding.
   std::optional<std::string> decode(std::span<const Rank> tokens) const;
 
-  // The bytes of one token. Precondition: token < rank_count().
+  // The bytes of one token. Precondition: token is a rank of this encoding.
   std::string_view token_bytes(Rank token) const { return ranks_->token(token); }
-
-  // One past the highest rank; a rank that the encoding leaves unused has empty bytes.
-  std::uint32_t rank_count() const { return ranks_->rank_count; }
 
   const RankTable& ranks() const { return *ranks_; }
   SplitPattern split_pattern() const { return pattern_; }
