@@ -34,8 +34,8 @@ ChunkOptimiser ChunkOptimiser::new_(std::string_view text,
   return optimiser;
 }
 
-std::vector<std::uint64_t> ChunkOptimiser::optimise_chunks(std::uint64_t chunk_size, bool use_tokens,
-                                                           std::span<const bool> allowed_starts) const {
+std::vector<std::uint64_t> ChunkOptimiser::optimise_chunks(
+    std::uint64_t chunk_size, bool use_tokens, std::span<const bool> allowed_starts) const {
   if (!allowed_starts.empty() && allowed_starts.size() != text.size()) {
     throw InternalFailure("allowed_starts must hold one flag per byte of the text");
   }
@@ -53,9 +53,10 @@ std::vector<std::uint64_t> ChunkOptimiser::optimise_chunks(std::uint64_t chunk_s
     token_punishments[i] = punishments[token_offsets[i]];
     if (token_allowed) token_allowed[i] = allowed_starts[token_offsets[i]];
   }
-  std::vector<std::uint64_t> chunk_starts = cheapest_path_indices(
-      token_punishments, chunk_size,
-      token_allowed ? std::span<const bool>(token_allowed.get(), token_count) : std::span<const bool>());
+  std::vector<std::uint64_t> chunk_starts =
+      cheapest_path_indices(token_punishments, chunk_size,
+                            token_allowed ? std::span<const bool>(token_allowed.get(), token_count)
+                                          : std::span<const bool>());
   for (std::uint64_t& start : chunk_starts) start = token_offsets[start];
   return chunk_starts;
 }

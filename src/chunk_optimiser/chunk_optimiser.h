@@ -20,7 +20,8 @@ class ChunkOptimiser {
   // The optimiser of text, whose punishment vector is punishment_vector; both must outlive it.
   // Fails with InternalFailure "invalid model or tokenizer selected: No tokenizer found for
   // model {model}" when model selects no tokenizer, before the text is looked at.
-  static ChunkOptimiser new_(std::string_view text, const rule_manager::PunishmentVector& punishment_vector,
+  static ChunkOptimiser new_(std::string_view text,
+                             const rule_manager::PunishmentVector& punishment_vector,
                              std::string_view model);
 
   // The chunk starts, as byte offsets, at most chunk_size bytes (use_tokens false) or tokens

@@ -55,7 +55,8 @@ TEST(ChunkOptimiser, TokenOffsetsAreByteStartsOfTheTokens) {
     ASSERT_EQ(optimiser.token_offsets.size(), tokens.size()) << model;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const std::string_view token = bpe.token_bytes(tokens[i]);
-      EXPECT_EQ(kMixedText.substr(optimiser.token_offsets[i], token.size()), token) << model << " " << i;
+      EXPECT_EQ(kMixedText.substr(optimiser.token_offsets[i], token.size()), token)
+          << model << " " << i;
     }
     const bool some_start_inside_a_character =
         std::any_of(optimiser.token_offsets.begin(), optimiser.token_offsets.end(),
@@ -69,7 +70,9 @@ TEST(ChunkOptimiser, ModelWithoutATokenizerFailsBeforeTheText) {
   const auto vector = punishments_for("text");
   for (const char* model : {"gpt-4.5", "cl100k_base", "GPT-4", ""}) {
     const std::string expected =
-        std::string("InternalFailure: invalid model or tokenizer selected: No tokenizer found for model ") + model;
+        std::string(
+            "InternalFailure: invalid model or tokenizer selected: No tokenizer found for model ") +
+        model;
     EXPECT_EQ(failure_of([&] { ChunkOptimiser::new_("text", vector, model); }), expected);
     EXPECT_EQ(failure_of([&] { ChunkOptimiser::new_("", empty, model); }), expected);
   }
@@ -95,7 +98,8 @@ TEST(ChunkOptimiser, CharactersIsTheSearchOverEveryByte) {
   const auto vector = punishments_for(kMixedText);
   const auto optimiser = ChunkOptimiser::new_(kMixedText, vector, "gpt-4o-mini");
   for (const std::uint64_t chunk_size : {1, 2, 7, 30}) {
-    EXPECT_EQ(optimiser.optimise_chunks(chunk_size, false), cheapest_path_indices(vector.punishments, chunk_size))
+    EXPECT_EQ(optimiser.optimise_chunks(chunk_size, false),
+              cheapest_path_indices(vector.punishments, chunk_size))
         << chunk_size;
   }
   EXPECT_EQ(optimiser.optimise_chunks(kMixedText.size(), false), std::vector<std::uint64_t>{0});
@@ -106,10 +110,12 @@ TEST(ChunkOptimiser, TokensIsTheSearchOverTokenStarts) {
   const auto optimiser = ChunkOptimiser::new_(kMixedText, vector, "gpt-4o-mini");
   const auto& offsets = optimiser.token_offsets;
   std::vector<std::uint64_t> token_punishments;
-  for (const std::uint64_t offset : offsets) token_punishments.push_back(vector.punishments[offset]);
+  for (const std::uint64_t offset : offsets)
+    token_punishments.push_back(vector.punishments[offset]);
   for (const std::uint64_t chunk_size : {2, 3, 5}) {
     std::vector<std::uint64_t> expected;
-    for (const std::uint64_t k : cheapest_path_indices(token_punishments, chunk_size)) expected.push_back(offsets[k]);
+    for (const std::uint64_t k : cheapest_path_indices(token_punishments, chunk_size))
+      expected.push_back(offsets[k]);
     EXPECT_EQ(optimiser.optimise_chunks(chunk_size, true), expected) << chunk_size;
   }
   EXPECT_EQ(optimiser.optimise_chunks(1, true), offsets);
@@ -121,17 +127,20 @@ TEST(ChunkOptimiser, AllowedStartsKeepChunksOnCharacterBoundaries) {
   const auto vector = punishments_for(kMixedText);
   const auto optimiser = ChunkOptimiser::new_(kMixedText, vector, "gpt-4o-mini");
   std::unique_ptr<bool[]> boundaries(new bool[kMixedText.size()]);
-  for (std::size_t i = 0; i < kMixedText.size(); ++i) boundaries[i] = (kMixedText[i] & 0xC0) != 0x80;
+  for (std::size_t i = 0; i < kMixedText.size(); ++i)
+    boundaries[i] = (kMixedText[i] & 0xC0) != 0x80;
   const std::span<const bool> allowed(boundaries.get(), kMixedText.size());
 
   std::vector<std::uint64_t> boundary_offsets;
   for (const std::uint64_t offset : optimiser.token_offsets) {
     if (allowed[offset]) boundary_offsets.push_back(offset);
   }
-  EXPECT_EQ(failure_of([&] { optimiser.optimise_chunks(1, true, allowed); }), "ValueError: Invalid UTF-8 slice");
+  EXPECT_EQ(failure_of([&] { optimiser.optimise_chunks(1, true, allowed); }),
+            "ValueError: Invalid UTF-8 slice");
   const auto by_tokens = optimiser.optimise_chunks(4, true, allowed);
   for (const std::uint64_t start : by_tokens) {
-    EXPECT_TRUE(std::binary_search(boundary_offsets.begin(), boundary_offsets.end(), start)) << start;
+    EXPECT_TRUE(std::binary_search(boundary_offsets.begin(), boundary_offsets.end(), start))
+        << start;
   }
   const auto by_bytes = optimiser.optimise_chunks(4, false, allowed);
   for (const std::uint64_t start : by_bytes) EXPECT_TRUE(allowed[start]) << start;

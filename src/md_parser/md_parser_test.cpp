@@ -143,8 +143,8 @@ TEST(MdParserParse, ExtensionSyntaxGivesNoExtensionKinds) {
       "[^1]: A footnote.\n\n$$\nz\n$$\n\nimport a from 'b'\nexport const c = 1\n\n{2}\n";
   const NodeRanges ranges = MdParser::parse(text);
   for (NodeType kind : {Root, FootnoteDefinition, MdxJsxFlowElement, MdxjsEsm, Toml, Yaml,
-                        InlineMath, Delete, MdxTextExpression, FootnoteReference,
-                        MdxJsxTextElement, Math, MdxFlowExpression, Table, TableRow, TableCell}) {
+                        InlineMath, Delete, MdxTextExpression, FootnoteReference, MdxJsxTextElement,
+                        Math, MdxFlowExpression, Table, TableRow, TableCell}) {
     EXPECT_TRUE(list_of(ranges, kind).empty()) << static_cast<int>(kind);
   }
   // The pipe table is one paragraph of its three lines, and the frontmatter a thematic break

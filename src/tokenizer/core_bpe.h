@@ -26,16 +26,17 @@ enum class Encoding : std::uint8_t {
   O200kHarmony,
 };
 
-inline constexpr Encoding kAllEncodings[] = {Encoding::R50kBase,   Encoding::P50kBase,
-                                             Encoding::P50kEdit,   Encoding::Cl100kBase,
-                                             Encoding::O200kBase,  Encoding::O200kHarmony};
+inline constexpr Encoding kAllEncodings[] = {Encoding::R50kBase,  Encoding::P50kBase,
+                                             Encoding::P50kEdit,  Encoding::Cl100kBase,
+                                             Encoding::O200kBase, Encoding::O200kHarmony};
 
 // "r50k_base", "p50k_base", "p50k_edit", "cl100k_base", "o200k_base", "o200k_harmony".
 std::string_view encoding_name(Encoding encoding);
 
 class CoreBPE {
  public:
-  constexpr CoreBPE(const RankTable& ranks, SplitPattern pattern) : ranks_(&ranks), pattern_(pattern) {}
+  constexpr CoreBPE(const RankTable& ranks, SplitPattern pattern)
+      : ranks_(&ranks), pattern_(pattern) {}
 
   // The token ids of text by the ordinary encoding (special tokens are not recognised).
   // Precondition: text is valid UTF-8.
