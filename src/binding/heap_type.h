@@ -82,9 +82,6 @@ class LazyClass {
  public:
   constexpr LazyClass(const char* name, Ref (*build)()) : name_(name), build_(build) {}
 
-  // The class name without "builtins.".
-  const char* name() const { return name_; }
-
   // The class (borrowed); throws the interpreter's error if it cannot be made.
   PyTypeObject* get();
 

@@ -14,8 +14,8 @@ constexpr const char kPanicExceptionDoc[] =
 
 ProcessOnce<PyObject*> panic_exception;
 
-}  // namespace
-
+// The class, made once per process on first use (borrowed). Throws PythonError if it cannot be
+// made.
 PyObject* panic_exception_class() {
   return panic_exception.get([] {
     return check(PyErr_NewExceptionWithDoc("pyo3_runtime.PanicException", kPanicExceptionDoc,
@@ -23,6 +23,8 @@ PyObject* panic_exception_class() {
         .release();
   });
 }
+
+}  // namespace
 
 void raise_panic(std::string_view failure_text) noexcept {
   try {

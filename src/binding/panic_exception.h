@@ -9,10 +9,6 @@
 
 namespace velmic::binding {
 
-// The class, made once per process on first use (borrowed). Throws PythonError if it cannot be
-// made.
-PyObject* panic_exception_class();
-
 // Makes PanicException(failure_text) the interpreter's current exception (or, if the class or
 // the text cannot be made, the error that prevented it).
 void raise_panic(std::string_view failure_text) noexcept;

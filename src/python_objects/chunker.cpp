@@ -1,8 +1,8 @@
 // Chunker: construction and the chunking request.
 //
 // Construction: Chunker(rules=None) takes None, nothing or a sequence of Rule objects (never a
-// str), copies every Rule's fields and turns them into internal rules once; requests read only
-// that list.
+// str) and turns every Rule into an internal rule once, its punishment functions looked up by
+// name; requests read only that list.
 //
 // A request, get_chunks, in phases:
 //   1. Binding: match the arguments, convert them in parameter order (the text, granularity and
@@ -131,11 +131,10 @@ PyObject* chunker_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noex
     binding::match_arguments(kChunkerNew, args, kwargs, arguments);
     ChunkerValue chunker;
     if (arguments[0] != nullptr && arguments[0] != Py_None) {
-      const std::vector<RuleFields> fields = binding::convert_argument("rules", [&] {
-        return binding::sequence_items(arguments[0], RuleFields::extract);
+      chunker.rules = binding::convert_argument("rules", [&] {
+        return binding::sequence_items(
+            arguments[0], [](PyObject* item) { return try_from(RuleFields::extract(item)); });
       });
-      chunker.rules.reserve(fields.size());
-      for (const RuleFields& rule : fields) chunker.rules.push_back(try_from(rule));
     }
     return binding::new_instance(type, std::move(chunker));
   });
@@ -151,26 +150,23 @@ struct GetChunksArguments {
   bool return_vectors = false;
 };
 
+// Converts the argument in `slot` into `value`, unless the caller left it out: then `value` keeps
+// its default, unconverted.
+template <class T, class Convert>
+void convert_optional(std::string_view name, PyObject* slot, T& value, Convert convert) {
+  if (slot != nullptr) value = binding::convert_argument(name, [&] { return convert(slot); });
+}
+
 GetChunksArguments convert_get_chunks_arguments(const std::array<PyObject*, 6>& arguments) {
   using binding::convert_argument;
   GetChunksArguments converted;
   converted.text = convert_argument("text", [&] { return binding::utf8_of(arguments[0]); });
   converted.chunk_size =
       convert_argument("chunk_size", [&] { return binding::u64_of(arguments[1]); });
-  if (arguments[2] != nullptr) {
-    converted.granularity =
-        convert_argument("granularity", [&] { return binding::utf8_of(arguments[2]); });
-  }
-  if (arguments[3] != nullptr) {
-    converted.model = convert_argument("model", [&] { return binding::utf8_of(arguments[3]); });
-  }
-  if (arguments[4] != nullptr) {
-    converted.overlap = convert_argument("overlap", [&] { return binding::u64_of(arguments[4]); });
-  }
-  if (arguments[5] != nullptr) {
-    converted.return_vectors =
-        convert_argument("return_vectors", [&] { return binding::bool_of(arguments[5]); });
-  }
+  convert_optional("granularity", arguments[2], converted.granularity, binding::utf8_of);
+  convert_optional("model", arguments[3], converted.model, binding::utf8_of);
+  convert_optional("overlap", arguments[4], converted.overlap, binding::u64_of);
+  convert_optional("return_vectors", arguments[5], converted.return_vectors, binding::bool_of);
   return converted;
 }
 

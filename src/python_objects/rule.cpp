@@ -103,7 +103,7 @@ RuleFields RuleFields::new_(NodeType nodetype, std::string on_punishment, std::u
                     off_scale};
 }
 
-RuleFields RuleFields::extract(PyObject* object) {
+const RuleFields& RuleFields::extract(PyObject* object) {
   binding::instance_of(object, rule_class(), "Rule");
   return binding::value_of<RuleFields>(object);
 }

@@ -26,9 +26,9 @@ struct RuleFields {
   static RuleFields new_(NodeType nodetype, std::string on_punishment, std::uint64_t on_scale,
                          std::string off_punishment, std::uint64_t off_scale);
 
-  // A copy of the fields of `object`; the type-mismatch TypeError naming 'Rule' for any object
-  // that is no Rule.
-  static RuleFields extract(PyObject* object);
+  // The fields of `object` (valid while it lives); the type-mismatch TypeError naming 'Rule' for
+  // any object that is no Rule.
+  static const RuleFields& extract(PyObject* object);
 };
 
 // The internal rule of `fields`: the punishment functions looked up again by name (they are
