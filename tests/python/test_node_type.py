@@ -8,6 +8,7 @@ import pytest
 from operands import Index, IntOnly, RaisingIndex
 
 from velmic import PyNodeType as P
+from velmic import Rule
 
 NAMES = [
     "Root", "Blockquote", "FootnoteDefinition", "MdxJsxFlowElement", "List", "MdxjsEsm", "Toml",
@@ -142,5 +143,7 @@ def test_class_attribute_can_be_rebound(monkeypatch):
     monkeypatch.setattr(P, "Root", "replaced")
     assert P.Root == "replaced"
     assert root == 0 and root is not P.Root
+    # A rule still reads back the one shared object of its value.
+    assert Rule(root, "const", 0, "const", 0).nodetype is root
     monkeypatch.undo()
     assert P.Root is root

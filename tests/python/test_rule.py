@@ -1,6 +1,7 @@
 """Rule objects and Chunker construction: attributes, conversions with their notes, name checks,
 the rules sequence and what the built Chunker holds."""
 import inspect
+import sys
 
 import pytest
 
@@ -203,8 +204,23 @@ def test_chunker_accepts_every_empty_form_and_sequences_of_rules():
                     Chunker(b""), Chunker(range(0))):
         assert type(chunker) is Chunker
     rule = Rule(**GOOD)
-    for rules in ([rule], (rule, rule), [rule] * 3):
+
+    class ClaimsToBeHuge:
+        """Reports a length far beyond its two items: the length only reserves room."""
+
+        def __len__(self):
+            return sys.maxsize
+
+        def __getitem__(self, index):
+            if index >= 2:
+                raise IndexError
+            return rule
+
+    for rules in ([rule], (rule, rule), [rule] * 3, ClaimsToBeHuge()):
         assert type(Chunker(rules)) is Chunker
+    text = "Some words. And a sentence."
+    assert Chunker(ClaimsToBeHuge()).get_chunks(text, 8, return_vectors=True).punishment_breakdown \
+        == Chunker([rule, rule]).get_chunks(text, 8, return_vectors=True).punishment_breakdown
     with pytest.raises(AttributeError):
         Chunker().rules = []
     assert Chunker() != Chunker()
