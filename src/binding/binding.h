@@ -6,8 +6,8 @@
 //     binding::PythonError   a Python exception: PythonError(PyExc_TypeError, "message"), or
 //                            PythonError::fetch() after a C API call failed. check(ptr) and
 //                            check_status(int) throw the latter for you.
-//     velmic::ValueError     -> ValueError(what())            (core/errors.h)
-//     velmic::InternalFailure-> pyo3_runtime.PanicException(what()), a BaseException
+//     velmic::ValueError     -> ValueError(message())         (core/errors.h)
+//     velmic::InternalFailure-> pyo3_runtime.PanicException(message()), a BaseException
 //     std::bad_alloc         -> MemoryError
 //   Every entry point's body is `return binding::guard([&] { ...; return ref; });` (work
 //   returning Ref gives PyObject*/null; work returning void gives 0/-1). The guard is the one

@@ -29,9 +29,9 @@ void raise_current_exception() noexcept {
   } catch (PythonError& error) {
     std::move(error).restore();
   } catch (const velmic::ValueError& error) {
-    raise_value_error(error.what());
+    raise_value_error(error.message());
   } catch (const velmic::InternalFailure& failure) {
-    raise_panic(failure.what());
+    raise_panic(failure.message());
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::exception& failure) {

@@ -3,8 +3,8 @@
 // `guard`, the one place where C++ exceptions become Python exceptions:
 //
 //   PythonError             -> raised as it is (class, message, notes, cause kept)
-//   velmic::ValueError      -> ValueError(what())
-//   velmic::InternalFailure -> pyo3_runtime.PanicException(what())
+//   velmic::ValueError      -> ValueError(message())
+//   velmic::InternalFailure -> pyo3_runtime.PanicException(message())
 //   std::bad_alloc          -> MemoryError
 //   any other exception     -> PanicException (a broken precondition of the C++ library)
 //

@@ -1,17 +1,22 @@
 // ChunkOptimiser: one chunking request's tokens and the choice of its chunk starts.
 //
-// new_ selects the tokenizer for the model name, encodes the whole text with the ordinary
-// encoding and records the byte offset at which each token starts (token_offsets), whatever the
-// granularity the request names. optimise_chunks then runs the cheapest-path search over the
-// per-byte punishments ("characters") or over the punishment at each token start ("tokens").
+// new_ selects the tokenizer for the model name, whatever the granularity the request names, so
+// a model without a tokenizer fails first. The text is encoded with the ordinary encoding, and
+// the byte offset at which each token starts recorded, on the first use of token_offsets():
+// under "characters" nothing reads them, and encoding the text was over half the time of such a
+// request (real-documents.jsonl: 19-25 MB/s with the encoding, 45-59 MB/s without).
+// optimise_chunks runs the cheapest-path search over the per-byte punishments ("characters") or
+// over the punishment at each token start ("tokens").
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "rule_manager/rule_manager.h"
+#include "tokenizer/core_bpe.h"
 
 namespace velmic::chunk_optimiser {
 
@@ -35,10 +40,19 @@ class ChunkOptimiser {
                                              std::span<const bool> allowed_starts = {}) const;
 
   // Where each token of the text starts, in bytes: first 0, strictly increasing, no entry for
-  // the end of the text; empty for an empty text.
-  std::vector<std::uint64_t> token_offsets;
+  // the end of the text; empty for an empty text. Encodes the text on the first call.
+  const std::vector<std::uint64_t>& token_offsets() const;
+
   std::string_view text;
   const rule_manager::PunishmentVector* punishment_vector;
+
+ private:
+  ChunkOptimiser(std::string_view text_, const rule_manager::PunishmentVector& vector,
+                 const tokenizer::CoreBPE& bpe)
+      : text(text_), punishment_vector(&vector), bpe_(&bpe) {}
+
+  const tokenizer::CoreBPE* bpe_;
+  mutable std::optional<std::vector<std::uint64_t>> token_offsets_;
 };
 
 }  // namespace velmic::chunk_optimiser

@@ -42,7 +42,7 @@ const std::string kMixedText =
 TEST(ChunkOptimiser, HelloWorldWithTheDefaultModel) {
   const auto vector = punishments_for("hello world");
   const auto optimiser = ChunkOptimiser::new_("hello world", vector, "gpt-4o-mini");
-  EXPECT_EQ(optimiser.token_offsets, (std::vector<std::uint64_t>{0, 5}));
+  EXPECT_EQ(optimiser.token_offsets(), (std::vector<std::uint64_t>{0, 5}));
   EXPECT_EQ(optimiser.optimise_chunks(1, true), (std::vector<std::uint64_t>{0, 5}));
 }
 
@@ -52,14 +52,14 @@ TEST(ChunkOptimiser, TokenOffsetsAreByteStartsOfTheTokens) {
     const auto optimiser = ChunkOptimiser::new_(kMixedText, vector, model);
     const auto& bpe = tokenizer::get_bpe_from_model(model);
     const auto tokens = bpe.encode_ordinary(kMixedText);
-    ASSERT_EQ(optimiser.token_offsets.size(), tokens.size()) << model;
+    ASSERT_EQ(optimiser.token_offsets().size(), tokens.size()) << model;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const std::string_view token = bpe.token_bytes(tokens[i]);
-      EXPECT_EQ(kMixedText.substr(optimiser.token_offsets[i], token.size()), token)
+      EXPECT_EQ(kMixedText.substr(optimiser.token_offsets()[i], token.size()), token)
           << model << " " << i;
     }
     const bool some_start_inside_a_character =
-        std::any_of(optimiser.token_offsets.begin(), optimiser.token_offsets.end(),
+        std::any_of(optimiser.token_offsets().begin(), optimiser.token_offsets().end(),
                     [](std::uint64_t offset) { return (kMixedText[offset] & 0xC0) == 0x80; });
     EXPECT_TRUE(some_start_inside_a_character) << model;
   }
@@ -81,7 +81,7 @@ TEST(ChunkOptimiser, ModelWithoutATokenizerFailsBeforeTheText) {
 TEST(ChunkOptimiser, EmptyTextAndZeroChunkSize) {
   const rule_manager::PunishmentVector empty;
   const auto optimiser = ChunkOptimiser::new_("", empty, "gpt-4o-mini");
-  EXPECT_TRUE(optimiser.token_offsets.empty());
+  EXPECT_TRUE(optimiser.token_offsets().empty());
   for (const bool use_tokens : {false, true}) {
     for (const std::uint64_t chunk_size : {0, 1, 100}) {
       EXPECT_EQ(failure_of([&] { optimiser.optimise_chunks(chunk_size, use_tokens); }),
@@ -108,7 +108,7 @@ TEST(ChunkOptimiser, CharactersIsTheSearchOverEveryByte) {
 TEST(ChunkOptimiser, TokensIsTheSearchOverTokenStarts) {
   const auto vector = punishments_for(kMixedText);
   const auto optimiser = ChunkOptimiser::new_(kMixedText, vector, "gpt-4o-mini");
-  const auto& offsets = optimiser.token_offsets;
+  const auto& offsets = optimiser.token_offsets();
   std::vector<std::uint64_t> token_punishments;
   for (const std::uint64_t offset : offsets)
     token_punishments.push_back(vector.punishments[offset]);
@@ -132,7 +132,7 @@ TEST(ChunkOptimiser, AllowedStartsKeepChunksOnCharacterBoundaries) {
   const std::span<const bool> allowed(boundaries.get(), kMixedText.size());
 
   std::vector<std::uint64_t> boundary_offsets;
-  for (const std::uint64_t offset : optimiser.token_offsets) {
+  for (const std::uint64_t offset : optimiser.token_offsets()) {
     if (allowed[offset]) boundary_offsets.push_back(offset);
   }
   EXPECT_EQ(failure_of([&] { optimiser.optimise_chunks(1, true, allowed); }),

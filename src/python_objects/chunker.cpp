@@ -229,7 +229,10 @@ ChunkedDocumentValue ChunkerValue::get_chunks(std::string_view text, std::uint64
                      : std::span<const bool>());
 
   ChunkedDocumentValue document;
-  document.chunks = cut_chunks(text, chunk_starts, optimiser.token_offsets, use_tokens, overlap);
+  // Under "characters" the text is never encoded: only "tokens" reads the token starts.
+  std::span<const std::uint64_t> token_offsets;
+  if (use_tokens) token_offsets = optimiser.token_offsets();
+  document.chunks = cut_chunks(text, chunk_starts, token_offsets, use_tokens, overlap);
   // The optimiser is done with the vector: the result takes it over instead of a copy.
   if (return_vectors) {
     document.punishments = std::move(punishment_vector.punishments);

@@ -90,7 +90,7 @@ static_assert(std::size(kNamePrefixes) == 17);
 }  // namespace
 
 UnknownModel::UnknownModel(std::string_view model)
-    : std::runtime_error("No tokenizer found for model " + std::string(model)) {}
+    : Failure("No tokenizer found for model " + std::string(model)) {}
 
 std::optional<Encoding> encoding_for_model(std::string_view model) {
   for (const ModelEntry& entry : kExactNames) {

@@ -3,15 +3,16 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
+#include "core/errors.h"
 #include "tokenizer/core_bpe.h"
 
 namespace velmic::tokenizer {
 
-// A model name that selects no encoding. what() is "No tokenizer found for model {name}".
-class UnknownModel : public std::runtime_error {
+// A model name that selects no encoding. message() is "No tokenizer found for model {name}",
+// the whole name, NUL characters included.
+class UnknownModel : public Failure {
  public:
   explicit UnknownModel(std::string_view model);
 };

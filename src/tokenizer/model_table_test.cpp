@@ -132,7 +132,7 @@ TEST(ModelTable, NamesWithoutATokenizerFail) {
       get_bpe_from_model(model);
       ADD_FAILURE() << model;
     } catch (const UnknownModel& e) {
-      EXPECT_EQ(std::string(e.what()), std::string("No tokenizer found for model ") + model);
+      EXPECT_EQ(e.message(), std::string("No tokenizer found for model ") + std::string(model));
     }
   }
 }

@@ -254,8 +254,6 @@ def test_models_select_their_encodings():
                               f"model {model}")
 
 
-@pytest.mark.xfail(strict=True, reason="the failure text is cut at the first NUL of the name: "
-                   "the tokenizer and optimiser errors pass it on as a C string")
 def test_model_failure_names_the_whole_model():
     error = raised(FLAT.get_chunks, "x", 1, model="no\x00such")
     assert str(error) == ("invalid model or tokenizer selected: No tokenizer found for model "
