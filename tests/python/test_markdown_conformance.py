@@ -18,12 +18,8 @@ BUILD = pathlib.Path(os.environ.get("VELMIC_BUILD_DIR", ROOT / "build"))
 DUMP = BUILD / "tools" / "mdast-dump"
 FIXTURE_FILES = ["commonmark-spec-examples", "real-documents", "generated"]
 
-# Kinds that only occur inside paragraphs and headings; Html (15) is both a block and an inline.
-INLINE_KINDS = {8, 9, 12, 16, 17, 19, 20, 21, 22}
-LEAF_KINDS = {26, 33}
 HTML = 15
-# VELMIC_MDAST_BLOCKS_ONLY=1 compares block nodes only (while working on the block structure).
-BLOCKS_ONLY = os.environ.get("VELMIC_MDAST_BLOCKS_ONLY", "0") == "1"
+CODE = 23
 
 
 def load(name):
@@ -37,24 +33,11 @@ def dump(texts):
     return json.loads(result.stdout)
 
 
-def block_nodes(nodes):
-    kept, leaf_end = [], -1
-    for kind, start, end in nodes:
-        if kind in INLINE_KINDS or (kind == HTML and start < leaf_end):
-            continue
-        if kind in LEAF_KINDS:
-            leaf_end = end
-        kept.append([kind, start, end])
-    return kept
-
-
 def compare(documents):
     got = dump([d["text"] for d in documents])
     mismatched = []
     for document, nodes in zip(documents, got):
         want = [list(n) for n in document["nodes"]]
-        if BLOCKS_ONLY:
-            want, nodes = block_nodes(want), block_nodes(nodes)
         if want != nodes:
             mismatched.append((document, want, nodes))
     return mismatched
@@ -66,18 +49,12 @@ def describe(document, want, nodes):
             f"want {want[first:first + 3]} got {nodes[first:first + 3]}")
 
 
-pytestmark = pytest.mark.skipif(not DUMP.exists(), reason="mdast-dump is not built")
-
-
 @pytest.mark.parametrize("name", FIXTURE_FILES)
 def test_fixture_trees_match(name):
     documents = load(name)
     mismatched = compare(documents)
     print(f"{name}: {len(documents) - len(mismatched)}/{len(documents)} identical")
     assert not mismatched, "\n".join(describe(*m) for m in mismatched[:20])
-
-
-CODE = 23
 
 
 def test_crash_documents_give_nested_ranges():
