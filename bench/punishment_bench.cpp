@@ -6,8 +6,9 @@
 // document), so the figures do not depend on how far the parser has come.
 //
 // Printed figures: MB/s of build_punishment_vector with the 13 built-in rules (without and with
-// the breakdown); the backward scan and the window minimum over the first 1,000,000 punishments
-// of the corpus for n = 100, 1,000 and 10,000, followed by the ratio of their times.
+// the breakdown, and once on a short document, where fixed costs per call show); the backward
+// scan and the window minimum over the first 1,000,000 punishments of the corpus for n = 100,
+// 1,000 and 10,000, followed by the ratio of their times.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -74,6 +75,22 @@ void BM_BuildPunishmentVector(benchmark::State& state) {
   state.SetLabel(return_vectors ? "with breakdown" : "without breakdown");
 }
 BENCHMARK(BM_BuildPunishmentVector)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One call on a short document, where fixed costs per call show.
+void BM_BuildPunishmentVectorShortText(benchmark::State& state) {
+  const std::string text =
+      "# Notes\n\nChunking splits a *Markdown* document at places that follow its structure. "
+      "Each chunk fits the limit.\n\n- one item\n- another item with `code`\n- and a "
+      "[link](https://example.org/chunks) too!!!\n";
+  const md_parser::NodeRanges ranges = md_parser::MdParser::parse(text);
+  for (auto _ : state) {
+    rule_manager::PunishmentVector vector = rule_manager::RuleManager::build_punishment_vector(
+        ranges, text.size(), std::nullopt, false);
+    benchmark::DoNotOptimize(vector.punishments.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BuildPunishmentVectorShortText);
 
 std::span<const std::uint64_t> path_punishments() {
   return std::span(corpus().punishments).first(kPathLength);

@@ -49,10 +49,9 @@ void linear_part(std::uint64_t, std::uint64_t, std::uint64_t first, std::span<st
 
 void reverse_linear_part(std::uint64_t, std::uint64_t, std::uint64_t first,
                          std::span<std::uint64_t> part) {
-  constexpr std::uint64_t kStart = 50;
   for (std::uint64_t k = 0; k < part.size(); ++k) {
     const std::uint64_t i = first + k;
-    part[k] = i < kStart ? kStart - i : 0;
+    part[k] = i < kReverseLinearStart ? kReverseLinearStart - i : 0;
   }
 }
 

@@ -23,6 +23,7 @@ void linear_punishment(std::uint64_t scale, std::uint64_t length, std::span<std:
 void triangular_punishment(std::uint64_t scale, std::uint64_t length,
                            std::span<std::uint64_t> segment);
 // "reverse_linear": 50, 49, ..., 1, then 0; the scale is not read.
+inline constexpr std::uint64_t kReverseLinearStart = 50;
 void reverse_linear_punishment(std::uint64_t scale, std::uint64_t length,
                                std::span<std::uint64_t> segment);
 // "inverse_triangular": scale at both ends falling to 0 at the centre; 0 when length is 1.

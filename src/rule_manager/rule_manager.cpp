@@ -15,18 +15,27 @@
 //
 // The text is worked through in blocks that stay in the first-level cache: for each block, every
 // rule adds its values there, then the block is appended to punishments, which is so written
-// once. A rule whose two shapes are constant adds its off scale to the block and the excess of
-// its on scale over each range in it, with no segments at all (nothing for the built-in off
-// sides, which are 0); other rules walk their segments, a constant segment adding its scale
-// directly and any other shape filling a block-sized scratch first. Without the breakdown no row
-// exists and working memory is three blocks, whatever the segments' sizes; with it, each rule
-// fills a block of its own, which is appended to its row and added into the sum.
+// once. Constant values are not added position by position: a constant over positions [a, b) of
+// the block is two steps, +scale at a and -scale at b, and one running sum over the steps adds
+// all of them into the block at the end (wrapping sums make this exact). A rule whose two shapes
+// are constant steps its off scale over the block and the excess of its on scale over each range
+// in it, with no segments at all (nothing for the built-in off sides, which are 0); other rules
+// walk their segments: a constant segment is a step pair, linear and reverse_linear add their
+// values directly (reverse_linear only its first 50 positions, the rest being 0), and the
+// triangles add whole short segments memoised per length (SegmentMemo) or fill a block-sized
+// scratch for long ones. Without the breakdown no row exists and working memory is four blocks
+// plus the memos, whatever the segments' sizes; with it, each rule fills a block of its own,
+// which is appended to its row and added into the sum. The 80 MiB of a 10 MiB text's
+// punishments cost more in first-touch page faults than in computing: the vector asks for huge
+// pages, which the kernel fills with 512 times fewer faults.
 //
-// For 10 MiB of real documents with the built-in rules (bench/punishment_bench): one pass per
-// rule over the whole vector, one buffer per segment, took 186 ms; blocks alone 160 ms; blocks
-// with range loops for constant rules 101 ms, of which about a quarter is the first touch of
-// punishments' 80 MiB. The breakdown (14 vectors of 80 MiB) took 1.1 s as zeroed rows written
-// segment by segment, and takes 0.7 s block by block.
+// For 10 MiB of real documents with the built-in rules (bench/punishment_bench, best of 8 on a
+// shared machine): one pass per rule over the whole vector, one buffer per segment, took 186 ms;
+// blocks alone 160 ms; blocks with range loops for constant rules 102 ms. Steps for constants,
+// the memo and the trimmed reverse_linear: 80 ms; huge pages on top: 47 ms (without the memo,
+// 64 ms; memoising up to 1,024 positions instead of 512 measures the same). The breakdown (14
+// vectors of 80 MiB) took 1.1 s as zeroed rows written segment by segment, and takes 0.7 s block
+// by block.
 #include "rule_manager/rule_manager.h"
 
 #include <algorithm>
@@ -34,6 +43,10 @@
 #include <string>
 
 #include "core/errors.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace velmic::rule_manager {
 namespace {
@@ -50,6 +63,7 @@ struct Segment {
   std::uint64_t end;
   PunishmentFunction shape;
   std::uint64_t scale;
+  bool on;  // Inside a range, not in a gap.
 };
 
 // The non-empty segments of one rule over its (checked) list, in text order.
@@ -65,7 +79,7 @@ class SegmentWalk {
       if (pending_on_) {
         pending_on_ = false;
         const md_parser::ByteRange& range = ranges_[next_range_ - 1];
-        segment = {range.start, range.end, rule_.on_punishment, rule_.on_scale};
+        segment = {range.start, range.end, rule_.on_punishment, rule_.on_scale, true};
         return true;
       }
       if (next_range_ < ranges_.size()) {
@@ -74,7 +88,7 @@ class SegmentWalk {
         previous_end_ = range.end;
         pending_on_ = range.end > range.start;
         if (range.start > gap_start) {
-          segment = {gap_start, range.start, rule_.off_punishment, rule_.off_scale};
+          segment = {gap_start, range.start, rule_.off_punishment, rule_.off_scale, false};
           return true;
         }
         continue;
@@ -82,7 +96,7 @@ class SegmentWalk {
       if (trailing_done_) return false;
       trailing_done_ = true;
       if (text_len_ > previous_end_) {
-        segment = {previous_end_, text_len_, rule_.off_punishment, rule_.off_scale};
+        segment = {previous_end_, text_len_, rule_.off_punishment, rule_.off_scale, false};
         return true;
       }
     }
@@ -137,10 +151,58 @@ std::vector<std::size_t> application_order(std::span<const Rule> rule_list) {
   return order;
 }
 
-// Adds value to out[0 .. count - 1].
-void add_constant(std::uint64_t value, std::uint64_t* out, std::uint64_t count) {
-  for (std::uint64_t k = 0; k < count; ++k) out[k] += value;
+// Records value as added to positions [from, to) of a block whose constant parts are kept as
+// steps: steps[k] is the change of that part from position k - 1 to k (see add_steps).
+void step_constant(std::uint64_t value, std::uint64_t from, std::uint64_t to,
+                   std::uint64_t* steps) {
+  steps[from] += value;
+  steps[to] -= value;
 }
+
+// Adds the running sum of steps[0 .. count - 1] into block[0 .. count - 1]: the constant parts.
+void add_steps(const std::uint64_t* steps, std::uint64_t* block, std::uint64_t count) {
+  std::uint64_t running = 0;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    running += steps[k];
+    block[k] += running;
+  }
+}
+
+// The whole segments of one shape and scale up to kMemoLength positions, each length computed
+// once per call when it first occurs: a text's paragraphs and lists have far fewer distinct
+// lengths than positions.
+class SegmentMemo {
+ public:
+  static constexpr std::uint64_t kMemoLength = 512;
+
+  SegmentMemo(PunishmentFunction shape, std::uint64_t scale) : shape_(shape), scale_(scale) {}
+
+  // The values of positions [first, first + count) of the segment of the given length: from the
+  // memo for short lengths, otherwise written to scratch.
+  const std::uint64_t* values(std::uint64_t length, std::uint64_t first, std::uint64_t count,
+                              std::uint64_t* scratch) {
+    if (length > kMemoLength) {
+      punishments::fill_punishment_part(shape_, scale_, length, first, {scratch, count});
+      return scratch;
+    }
+    if (start_by_length_.size() <= length) start_by_length_.resize(length + 1, kAbsent);
+    std::size_t& start = start_by_length_[length];
+    if (start == kAbsent) {
+      start = values_.size();
+      values_.resize(start + length);
+      punishments::fill_punishment_part(shape_, scale_, length, 0,
+                                        {values_.data() + start, length});
+    }
+    return values_.data() + start + first;
+  }
+
+ private:
+  static constexpr std::size_t kAbsent = SIZE_MAX;
+  const PunishmentFunction shape_;
+  const std::uint64_t scale_;
+  std::vector<std::size_t> start_by_length_;  // Where each length's values start in values_.
+  std::vector<std::uint64_t> values_;
+};
 
 // One rule as the blockwise sum consumes it, block after block in text order.
 class BlockwiseRule {
@@ -152,17 +214,20 @@ class BlockwiseRule {
         constant_(rule.on_punishment == punishments::const_punishment &&
                   rule.off_punishment == punishments::const_punishment),
         off_scale_(rule.off_scale),
-        on_excess_(rule.on_scale - rule.off_scale) {
+        on_excess_(rule.on_scale - rule.off_scale),
+        on_memo_(rule.on_punishment, rule.on_scale),
+        off_memo_(rule.off_punishment, rule.off_scale) {
     if (!constant_) has_segment_ = walk_.next(segment_);
   }
 
-  // Adds the rule's values at positions [block_start, block_end) into block.
+  // Adds the rule's values at positions [block_start, block_end): its constant parts as steps
+  // (steps[block_end - block_start] included), the others into block.
   void add_block(std::uint64_t block_start, std::uint64_t block_end, std::uint64_t* block,
-                 std::uint64_t* scratch) {
+                 std::uint64_t* steps, std::uint64_t* scratch) {
     if (constant_) {
-      add_constant_block(block_start, block_end, block);
+      add_constant_block(block_start, block_end, steps);
     } else {
-      add_segments_block(block_start, block_end, block, scratch);
+      add_segments_block(block_start, block_end, block, steps, scratch);
     }
   }
 
@@ -171,32 +236,40 @@ class BlockwiseRule {
   // inside ranges. No segments, no gaps: most built-in rules are this, over lists of up to one
   // range per word.
   void add_constant_block(std::uint64_t block_start, std::uint64_t block_end,
-                          std::uint64_t* block) {
-    if (off_scale_ != 0) add_constant(off_scale_, block, block_end - block_start);
+                          std::uint64_t* steps) {
+    if (off_scale_ != 0) step_constant(off_scale_, 0, block_end - block_start, steps);
     if (on_excess_ == 0) return;
     for (; next_range_ < ranges_.size(); ++next_range_) {
       const md_parser::ByteRange& range = ranges_[next_range_];
       if (range.start >= block_end) break;
       const std::uint64_t from = std::max<std::uint64_t>(range.start, block_start);
       const std::uint64_t to = std::min<std::uint64_t>(range.end, block_end);
-      if (to > from) add_constant(on_excess_, block + (from - block_start), to - from);
+      step_constant(on_excess_, from - block_start, to - block_start, steps);
       if (range.end > block_end) break;
     }
   }
 
   void add_segments_block(std::uint64_t block_start, std::uint64_t block_end, std::uint64_t* block,
-                          std::uint64_t* scratch) {
+                          std::uint64_t* steps, std::uint64_t* scratch) {
     while (has_segment_ && segment_.start < block_end) {
       const Segment& s = segment_;
       const std::uint64_t from = std::max(s.start, block_start);
-      const std::uint64_t count = std::min(s.end, block_end) - from;
+      const std::uint64_t to = std::min(s.end, block_end);
+      const std::uint64_t first = from - s.start;  // The segment's own position at from.
       std::uint64_t* out = block + (from - block_start);
       if (s.shape == punishments::const_punishment) {
-        if (s.scale != 0) add_constant(s.scale, out, count);
+        step_constant(s.scale, from - block_start, to - block_start, steps);
+      } else if (s.shape == punishments::linear_punishment) {
+        for (std::uint64_t k = 0; k < to - from; ++k) out[k] += first + k + 1;
+      } else if (s.shape == punishments::reverse_linear_punishment) {
+        // Zero from its 50th position on: most of a long gap adds nothing.
+        constexpr std::uint64_t kStart = punishments::kReverseLinearStart;
+        const std::uint64_t count = first < kStart ? std::min(to - from, kStart - first) : 0;
+        for (std::uint64_t k = 0; k < count; ++k) out[k] += kStart - (first + k);
       } else {
-        punishments::fill_punishment_part(s.shape, s.scale, s.end - s.start, from - s.start,
-                                          {scratch, count});
-        for (std::uint64_t k = 0; k < count; ++k) out[k] += scratch[k];
+        SegmentMemo& memo = s.on ? on_memo_ : off_memo_;
+        const std::uint64_t* values = memo.values(s.end - s.start, first, to - from, scratch);
+        for (std::uint64_t k = 0; k < to - from; ++k) out[k] += values[k];
       }
       if (s.end > block_end) break;
       has_segment_ = walk_.next(segment_);
@@ -211,46 +284,75 @@ class BlockwiseRule {
   const bool constant_;
   const std::uint64_t off_scale_;
   const std::uint64_t on_excess_;
+  SegmentMemo on_memo_;
+  SegmentMemo off_memo_;
 };
+
+// Asks the kernel to back the 2 MiB-aligned pages inside values[0 .. count - 1], not yet touched,
+// with huge pages when it can.
+void advise_huge_pages(std::uint64_t* values, std::uint64_t count) {
+#if defined(__linux__)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(values);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + count * sizeof(std::uint64_t)) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)values;
+  (void)count;
+#endif
+}
 
 // Builds punishments block by block and, when rows is given, each rule's row alongside.
 void sum_by_blocks(const md_parser::NodeRanges& node_ranges, std::uint64_t text_len,
                    std::span<const Rule> rule_list, std::vector<std::uint64_t>& punishments,
                    std::vector<std::vector<std::uint64_t>>* rows) {
-  std::vector<BlockwiseRule> blockwise;
-  std::vector<std::size_t> row_of;  // The row index of each entry of blockwise.
-  for (std::size_t r : application_order(rule_list)) {
+  const std::vector<std::size_t> row_of = application_order(rule_list);
+  std::vector<BlockwiseRule> blockwise;  // One per entry of row_of, the index of its row.
+  blockwise.reserve(row_of.size());
+  for (std::size_t r : row_of) {
     const Rule& rule = rule_list[r];
     blockwise.emplace_back(rule, node_ranges.ranges_by_type[rule.nodetype], text_len);
-    row_of.push_back(r);
   }
   // Rows of rules naming no node type stay zero: they are made whole here.
   if (rows != nullptr) {
     rows->resize(rule_list.size());
-    for (auto& row : *rows) row.reserve(text_len);
+    for (auto& row : *rows) {
+      row.reserve(text_len);
+      advise_huge_pages(row.data(), text_len);
+    }
     for (std::size_t r = 0; r < rule_list.size(); ++r) {
       if (rule_list[r].nodetype >= kNodeTypeCount) (*rows)[r].resize(text_len);
     }
   }
   std::array<std::uint64_t, kBlockPositions> block;
+  std::array<std::uint64_t, kBlockPositions + 1> steps;
   std::array<std::uint64_t, kBlockPositions> rule_block;
   std::array<std::uint64_t, kBlockPositions> scratch;
   punishments.reserve(text_len);
+  advise_huge_pages(punishments.data(), text_len);
   for (std::uint64_t block_start = 0; block_start < text_len; block_start += kBlockPositions) {
     const std::uint64_t block_end = std::min(block_start + kBlockPositions, text_len);
     const std::uint64_t count = block_end - block_start;
-    block.fill(0);
-    for (std::size_t i = 0; i < blockwise.size(); ++i) {
-      if (rows == nullptr) {
-        blockwise[i].add_block(block_start, block_end, block.data(), scratch.data());
-        continue;
+    std::fill_n(block.begin(), count, 0);
+    if (rows == nullptr) {
+      std::fill_n(steps.begin(), count + 1, 0);
+      for (BlockwiseRule& rule : blockwise) {
+        rule.add_block(block_start, block_end, block.data(), steps.data(), scratch.data());
       }
-      rule_block.fill(0);
-      blockwise[i].add_block(block_start, block_end, rule_block.data(), scratch.data());
-      std::vector<std::uint64_t>& row = (*rows)[row_of[i]];
-      row.insert(row.end(), rule_block.begin(),
-                 rule_block.begin() + static_cast<std::ptrdiff_t>(count));
-      for (std::uint64_t k = 0; k < count; ++k) block[k] += rule_block[k];
+      add_steps(steps.data(), block.data(), count);
+    } else {
+      for (std::size_t i = 0; i < blockwise.size(); ++i) {
+        std::fill_n(rule_block.begin(), count, 0);
+        std::fill_n(steps.begin(), count + 1, 0);
+        blockwise[i].add_block(block_start, block_end, rule_block.data(), steps.data(),
+                               scratch.data());
+        add_steps(steps.data(), rule_block.data(), count);
+        std::vector<std::uint64_t>& row = (*rows)[row_of[i]];
+        row.insert(row.end(), rule_block.begin(),
+                   rule_block.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::uint64_t k = 0; k < count; ++k) block[k] += rule_block[k];
+      }
     }
     punishments.insert(punishments.end(), block.begin(),
                        block.begin() + static_cast<std::ptrdiff_t>(count));

@@ -149,12 +149,12 @@ TEST(RuleManager, RangeBeyondTheTextIsAnInternalFailure) {
 }
 
 // Every row position is the sum of the segments covering it, each segment's values from a fresh
-// list of zeros: the walk exactly as described, without shortcuts.
-Values reference_punishments(const NodeRanges& ranges, std::uint64_t text_len,
-                             std::span<const Rule> rules) {
-  Values sum(text_len, 0);
+// list of zeros: the walk exactly as described, without shortcuts. Returns the rows.
+Rows reference_rows(const NodeRanges& ranges, std::uint64_t text_len, std::span<const Rule> rules) {
+  Rows rows;
   for (const Rule& r : rules) {
-    Values row(text_len, 0);
+    Values& row = rows.emplace_back(text_len, 0);
+    if (r.nodetype >= kNodeTypeCount) continue;
     auto add = [&](punishments::PunishmentFunction shape, std::uint64_t scale, std::uint64_t a,
                    std::uint64_t b) {
       Values values(b - a, 0);
@@ -168,24 +168,51 @@ Values reference_punishments(const NodeRanges& ranges, std::uint64_t text_len,
       previous_end = range.end;
     }
     if (text_len > previous_end) add(r.off_punishment, r.off_scale, previous_end, text_len);
+  }
+  return rows;
+}
+
+Values sum_of(const Rows& rows, std::uint64_t text_len) {
+  Values sum(text_len, 0);
+  for (const Values& row : rows) {
     for (std::uint64_t i = 0; i < text_len; ++i) sum[i] += row[i];
   }
   return sum;
 }
 
 // Random lists and rules, some texts long enough for segments to cross many blocks of the
-// blockwise sum; scales near 2^64 make sums wrap.
+// blockwise sum and for short segment lengths to repeat (memoised values); scales near 2^64 make
+// sums wrap and triangles saturate.
 TEST(RuleManager, MatchesTheLiteralWalkOnRandomRanges) {
   std::mt19937_64 random(7);
   const punishments::PunishmentFunction shapes[] = {
       const_punishment, linear_punishment, triangular_punishment, reverse_linear_punishment,
       inverse_triangular_punishment};
+  auto random_scale = [&random] {
+    switch (random() % 4) {
+      case 0:
+        return UINT64_MAX - random() % 100;
+      case 1:
+        return random() >> (random() % 64);
+      default:
+        return random() % 200;
+    }
+  };
   for (int round = 0; round < 300; ++round) {
     const bool long_text = round % 5 == 0;
     const std::uint64_t text_len = random() % (long_text ? 9000 : 120);
     NodeRanges ranges = NodeRanges::new_();
     for (auto type : {NodeType::Paragraph, NodeType::Word, NodeType::List}) {
       auto& list = ranges.ranges_by_type[static_cast<std::size_t>(type)];
+      if (type == NodeType::Word && long_text) {
+        // Short words and gaps, of few distinct lengths, one after another.
+        for (std::uint64_t at = random() % 20; at < text_len;) {
+          const std::uint64_t end = std::min(text_len, at + random() % 9);
+          list.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end)});
+          at = end + random() % 4;
+        }
+        continue;
+      }
       for (std::uint64_t k = random() % (long_text ? 40 : 8); k > 0; --k) {
         const auto a = static_cast<std::uint32_t>(random() % (text_len + 1));
         const auto b = static_cast<std::uint32_t>(a + random() % (text_len + 1 - a));
@@ -196,19 +223,61 @@ TEST(RuleManager, MatchesTheLiteralWalkOnRandomRanges) {
     std::vector<Rule> rules;
     for (std::uint64_t k = random() % 6; k > 0; --k) {
       const auto type = static_cast<NodeType>(random() % 2 ? 33 : (random() % 2 ? 34 : 4));
-      const std::uint64_t on_scale =
-          random() % 3 == 0 ? UINT64_MAX - random() % 100 : random() % 200;
-      rules.push_back(
-          rule(type, shapes[random() % 5], on_scale, shapes[random() % 5], random() % 3));
+      rules.push_back(rule(type, shapes[random() % 5], random_scale(), shapes[random() % 5],
+                           random() % 2 ? random() % 3 : random_scale()));
     }
     SCOPED_TRACE(round);
-    const Values expected = reference_punishments(ranges, text_len, rules);
-    for (bool return_vectors : {false, true}) {
-      EXPECT_EQ(
-          RuleManager::build_punishment_vector(ranges, text_len, rules, return_vectors).punishments,
-          expected);
-    }
+    const Rows expected_rows = reference_rows(ranges, text_len, rules);
+    const Values expected = sum_of(expected_rows, text_len);
+    EXPECT_EQ(RuleManager::build_punishment_vector(ranges, text_len, rules, false).punishments,
+              expected);
+    const PunishmentVector with =
+        RuleManager::build_punishment_vector(ranges, text_len, rules, true);
+    EXPECT_EQ(with.punishments, expected);
+    EXPECT_EQ(with.punishment_breakdown, expected_rows);
   }
+}
+
+// The built-in rules over the node ranges of real documents, whose paragraphs and lists repeat
+// lengths and cross blocks.
+TEST(RuleManager, DefaultRulesMatchTheLiteralWalkOnADocument) {
+  NodeRanges ranges = NodeRanges::new_();
+  std::mt19937_64 random(3);
+  auto add = [&](NodeType type, std::uint64_t start, std::uint64_t end) {
+    ranges.ranges_by_type[static_cast<std::size_t>(type)].push_back(
+        {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+  };
+  std::uint64_t at = 0;
+  for (int block = 0; block < 60; ++block) {
+    const bool list = block % 4 == 3;
+    const std::uint64_t start = at;
+    for (std::uint64_t item = list ? 1 + random() % 5 : 1; item > 0; --item) {
+      const std::uint64_t paragraph = at + (list ? 2 : 0);
+      at = paragraph;
+      for (std::uint64_t word = 1 + random() % 40; word > 0; --word) {
+        const std::uint64_t word_end = at + 1 + random() % 9;
+        add(NodeType::Word, at, word_end);
+        at = word_end + 1;
+      }
+      add(NodeType::Sentence, paragraph, at - 1);
+      add(NodeType::Paragraph, paragraph, at - 1);
+      if (list) add(NodeType::ListItem, paragraph - 2, at - 1);
+    }
+    if (list) add(NodeType::List, start, at - 1);
+    if (block % 7 == 0) {
+      add(NodeType::Heading, at, at + 20);
+      at += 20;
+    }
+    at += 2;
+  }
+  ranges.deduplicate_ranges();
+  const Rows expected_rows = reference_rows(ranges, at, DEFAULT_RULES);
+  const PunishmentVector with =
+      RuleManager::build_punishment_vector(ranges, at, std::nullopt, true);
+  EXPECT_EQ(with.punishments, sum_of(expected_rows, at));
+  EXPECT_EQ(with.punishment_breakdown, expected_rows);
+  EXPECT_EQ(RuleManager::build_punishment_vector(ranges, at, std::nullopt, false).punishments,
+            sum_of(expected_rows, at));
 }
 
 TEST(RuleManager, RangesOutOfOrderAreAnInternalFailure) {
