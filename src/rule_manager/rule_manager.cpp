@@ -29,13 +29,15 @@
 // punishments cost more in first-touch page faults than in computing: the vector asks for huge
 // pages, which the kernel fills with 512 times fewer faults.
 //
-// For 10 MiB of real documents with the built-in rules (bench/punishment_bench, best of 8 on a
+// For 10 MiB of real documents with the built-in rules (bench/punishment_bench, best of 10 on a
 // shared machine): one pass per rule over the whole vector, one buffer per segment, took 186 ms;
-// blocks alone 160 ms; blocks with range loops for constant rules 102 ms. Steps for constants,
-// the memo and the trimmed reverse_linear: 80 ms; huge pages on top: 47 ms (without the memo,
-// 64 ms; memoising up to 1,024 positions instead of 512 measures the same). The breakdown (14
-// vectors of 80 MiB) took 1.1 s as zeroed rows written segment by segment, and takes 0.7 s block
-// by block.
+// blocks alone 160 ms; blocks with range loops for constant rules 105 ms. Steps for constants,
+// the memo and the trimmed reverse_linear: 73 to 80 ms; huge pages on top: 46 to 48 ms (53 ms
+// without the memo; memoising up to 1,024 positions instead of 512 measures the same). Letting
+// GCC vectorise the adding loops (-fvect-cost-model=dynamic) saved about a tenth of the user
+// time but nothing measurable in all, so the build keeps its flags. The breakdown (14 vectors of
+// 80 MiB) took 1.1 s as zeroed rows written segment by segment, 0.8 to 0.95 s block by block, and
+// 0.43 to 0.47 s with huge pages for the rows.
 #include "rule_manager/rule_manager.h"
 
 #include <algorithm>
