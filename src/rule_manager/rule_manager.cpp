@@ -14,30 +14,32 @@
 // the previous range's end fails the call with an internal failure.
 //
 // The text is worked through in blocks that stay in the first-level cache: for each block, every
-// rule adds its values there, then the block is appended to punishments, which is so written
-// once. Constant values are not added position by position: a constant over positions [a, b) of
-// the block is two steps, +scale at a and -scale at b, and one running sum over the steps adds
-// all of them into the block at the end (wrapping sums make this exact). A rule whose two shapes
-// are constant steps its off scale over the block and the excess of its on scale over each range
-// in it, with no segments at all (nothing for the built-in off sides, which are 0); other rules
-// walk their segments: a constant segment is a step pair, linear and reverse_linear add their
-// values directly (reverse_linear only its first 50 positions, the rest being 0), and the
-// triangles add whole short segments memoised per length (SegmentMemo) or fill a block-sized
-// scratch for long ones. Without the breakdown no row exists and working memory is four blocks
-// plus the memos, whatever the segments' sizes; with it, each rule fills a block of its own,
-// which is appended to its row and added into the sum. The 80 MiB of a 10 MiB text's
+// rule adds its values there, then the block is appended to punishments, which is so written once.
+// Constant values are not added position by position: a constant over positions [a, b) of the block
+// is two steps, +scale at a and -scale at b, and one running sum over the steps adds all of them
+// into the block at the end (wrapping sums make this exact). A rule whose two shapes are constant
+// steps its off scale over the block and the excess of its on scale over each range in it, with no
+// segments at all (nothing for the built-in off sides, which are 0); other rules walk their
+// segments: a constant segment is a step pair, linear and reverse_linear add their values directly
+// (reverse_linear only its first 50 positions, the rest being 0), and the triangles add whole short
+// segments memoised per length (SegmentMemo) or fill a block-sized scratch for long ones, whose
+// second halves read back the first where it was kept. Without the breakdown no row exists and
+// working memory is four blocks plus the memos (at most 131,328 short-segment values and 65,536
+// kept ones per rule side), whatever the segments' sizes; with it, each rule fills a block of its
+// own, which is appended to its row and added into the sum. The 80 MiB of a 10 MiB text's
 // punishments cost more in first-touch page faults than in computing: the vector asks for huge
 // pages, which the kernel fills with 512 times fewer faults.
 //
 // For 10 MiB of real documents with the built-in rules (bench/punishment_bench, best of 10 on a
 // shared machine): one pass per rule over the whole vector, one buffer per segment, took 186 ms;
-// blocks alone 160 ms; blocks with range loops for constant rules 105 ms. Steps for constants,
-// the memo and the trimmed reverse_linear: 73 to 80 ms; huge pages on top: 46 to 48 ms (53 ms
-// without the memo; memoising up to 1,024 positions instead of 512 measures the same). Letting
-// GCC vectorise the adding loops (-fvect-cost-model=dynamic) saved about a tenth of the user
-// time but nothing measurable in all, so the build keeps its flags. The breakdown (14 vectors of
-// 80 MiB) took 1.1 s as zeroed rows written segment by segment, 0.8 to 0.95 s block by block, and
-// 0.43 to 0.47 s with huge pages for the rows.
+// blocks alone 160 ms; blocks with range loops for constant rules 105 ms. Steps for constants, the
+// memo and the trimmed reverse_linear: 73 to 80 ms; huge pages on top: 46 to 48 ms (53 ms without
+// the memo; memoising up to 1,024 positions instead of 512 measures the same). Reading back the
+// mirrored halves of long triangles took their computing from 15% to 9% of the profile (lists are
+// long): 46 to 45 ms. Letting GCC vectorise the adding loops (-fvect-cost-model=dynamic) saved
+// about a tenth of the user time but nothing measurable in all, so the build keeps its flags. The
+// breakdown (14 vectors of 80 MiB) took 1.1 s as zeroed rows written segment by segment, 0.8 to
+// 0.95 s block by block, and 0.43 to 0.47 s with huge pages for the rows.
 #include "rule_manager/rule_manager.h"
 
 #include <algorithm>
@@ -170,40 +172,90 @@ void add_steps(const std::uint64_t* steps, std::uint64_t* block, std::uint64_t c
   }
 }
 
-// The whole segments of one shape and scale up to kMemoLength positions, each length computed
-// once per call when it first occurs: a text's paragraphs and lists have far fewer distinct
-// lengths than positions.
+// The values of one shape and scale, computed as few times as the segments allow. A short
+// segment (up to kMemoLength positions) is computed whole the first time its length occurs and
+// read back afterwards: a text's paragraphs have far fewer distinct lengths than positions. A
+// long triangle is symmetric about its centre (exactly, below 2^53 positions), so the first
+// kMirrorPositions values of the current long segment are kept as its blocks go by and its last
+// positions read them back.
 class SegmentMemo {
  public:
   static constexpr std::uint64_t kMemoLength = 512;
+  static constexpr std::uint64_t kMirrorPositions = std::uint64_t{1} << 16;
 
-  SegmentMemo(PunishmentFunction shape, std::uint64_t scale) : shape_(shape), scale_(scale) {}
+  SegmentMemo(PunishmentFunction shape, std::uint64_t scale)
+      : shape_(shape),
+        scale_(scale),
+        symmetric_(shape == punishments::triangular_punishment ||
+                   shape == punishments::inverse_triangular_punishment) {}
 
-  // The values of positions [first, first + count) of the segment of the given length: from the
-  // memo for short lengths, otherwise written to scratch.
-  const std::uint64_t* values(std::uint64_t length, std::uint64_t first, std::uint64_t count,
-                              std::uint64_t* scratch) {
+  // The values of positions [first, first + count) of the segment [start, start + length):
+  // from the memo for short lengths, otherwise written to scratch. Parts of one long segment
+  // must come in increasing order.
+  const std::uint64_t* values(std::uint64_t start, std::uint64_t length, std::uint64_t first,
+                              std::uint64_t count, std::uint64_t* scratch) {
     if (length > kMemoLength) {
-      punishments::fill_punishment_part(shape_, scale_, length, first, {scratch, count});
+      long_values(start, length, first, count, scratch);
       return scratch;
     }
     if (start_by_length_.size() <= length) start_by_length_.resize(length + 1, kAbsent);
-    std::size_t& start = start_by_length_[length];
-    if (start == kAbsent) {
-      start = values_.size();
-      values_.resize(start + length);
-      punishments::fill_punishment_part(shape_, scale_, length, 0,
-                                        {values_.data() + start, length});
+    std::size_t& values_start = start_by_length_[length];
+    if (values_start == kAbsent) {
+      values_start = values_.size();
+      values_.resize(values_start + length);
+      fill(length, 0, {values_.data() + values_start, length});
     }
-    return values_.data() + start + first;
+    return values_.data() + values_start + first;
   }
 
  private:
+  void fill(std::uint64_t length, std::uint64_t first, std::span<std::uint64_t> part) const {
+    punishments::fill_punishment_part(shape_, scale_, length, first, part);
+  }
+
+  // Writes positions [first, first + count) of a long segment to out.
+  void long_values(std::uint64_t start, std::uint64_t length, std::uint64_t first,
+                   std::uint64_t count, std::uint64_t* out) {
+    if (!symmetric_) return fill(length, first, {out, count});
+    if (start != long_start_) {
+      long_start_ = start;
+      long_prefix_.clear();
+    }
+    // Positions before the centre are computed, and kept while they extend the kept prefix.
+    const std::uint64_t half = (length + 1) / 2;
+    std::uint64_t k = 0;
+    if (first < half) {
+      k = std::min(count, half - first);
+      fill(length, first, {out, k});
+      if (first == long_prefix_.size() && first < kMirrorPositions) {
+        const std::uint64_t kept = std::min(k, kMirrorPositions - first);
+        long_prefix_.insert(long_prefix_.end(), out, out + kept);
+      }
+    }
+    // Positions from the centre on mirror earlier ones (L - 1 - p), falling as p rises: computed
+    // until the mirror enters the kept prefix, read back from there on.
+    while (k < count) {
+      const std::uint64_t mirror = length - 1 - (first + k);
+      if (mirror < long_prefix_.size()) {
+        const std::uint64_t n = std::min(count - k, mirror + 1);
+        for (std::uint64_t j = 0; j < n; ++j) out[k + j] = long_prefix_[mirror - j];
+        k += n;
+      } else {
+        const std::uint64_t n = std::min(count - k, mirror + 1 - long_prefix_.size());
+        fill(length, first + k, {out + k, n});
+        k += n;
+      }
+    }
+  }
+
   static constexpr std::size_t kAbsent = SIZE_MAX;
   const PunishmentFunction shape_;
   const std::uint64_t scale_;
+  const bool symmetric_;
   std::vector<std::size_t> start_by_length_;  // Where each length's values start in values_.
   std::vector<std::uint64_t> values_;
+  std::uint64_t long_start_ = UINT64_MAX;   // The long segment whose prefix is kept.
+  std::vector<std::uint64_t> long_prefix_;  // Its positions 0, 1, ... as far as computed.
 };
 
 // One rule as the blockwise sum consumes it, block after block in text order.
@@ -270,7 +322,8 @@ class BlockwiseRule {
         for (std::uint64_t k = 0; k < count; ++k) out[k] += kStart - (first + k);
       } else {
         SegmentMemo& memo = s.on ? on_memo_ : off_memo_;
-        const std::uint64_t* values = memo.values(s.end - s.start, first, to - from, scratch);
+        const std::uint64_t* values =
+            memo.values(s.start, s.end - s.start, first, to - from, scratch);
         for (std::uint64_t k = 0; k < to - from; ++k) out[k] += values[k];
       }
       if (s.end > block_end) break;

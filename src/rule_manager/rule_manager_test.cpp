@@ -238,6 +238,26 @@ TEST(RuleManager, MatchesTheLiteralWalkOnRandomRanges) {
   }
 }
 
+// Triangles far longer than a block, some longer than twice the prefix that long segments keep
+// for their mirrored halves, next to each other and at huge scales.
+TEST(RuleManager, LongTrianglesMatchTheLiteralWalk) {
+  const std::uint64_t text_len = 300'000;
+  const NodeRanges ranges = ranges_with({{NodeType::Paragraph, {{5, 140'007}, {140'007, 140'600}}},
+                                         {NodeType::List, {{1'000, 3'000}, {3'001, 299'999}}}});
+  for (std::uint64_t scale : {std::uint64_t{50}, std::uint64_t{1} << 60, UINT64_MAX}) {
+    SCOPED_TRACE(scale);
+    const Rule rules[] = {
+        rule(NodeType::Paragraph, inverse_triangular_punishment, scale, triangular_punishment, 7),
+        rule(NodeType::List, triangular_punishment, scale, inverse_triangular_punishment, scale)};
+    const Rows expected_rows = reference_rows(ranges, text_len, rules);
+    const PunishmentVector with =
+        RuleManager::build_punishment_vector(ranges, text_len, rules, true);
+    EXPECT_EQ(with.punishment_breakdown, expected_rows);
+    EXPECT_EQ(RuleManager::build_punishment_vector(ranges, text_len, rules, false).punishments,
+              sum_of(expected_rows, text_len));
+  }
+}
+
 // The built-in rules over the node ranges of real documents, whose paragraphs and lists repeat
 // lengths and cross blocks.
 TEST(RuleManager, DefaultRulesMatchTheLiteralWalkOnADocument) {
