@@ -49,8 +49,8 @@ struct Case {
 }  // namespace
 
 int main() {
-  const auto documents = velmic::bench::read_markdown_fixtures(
-      std::string(VELMIC_TEST_DATA) + "/markdown/real-documents.jsonl");
+  const auto documents = velmic::bench::read_markdown_fixtures(std::string(VELMIC_TEST_DATA) +
+                                                               "/markdown/real-documents.jsonl");
   std::size_t bytes = 0;
   for (const auto& d : documents) bytes += d.text.size();
   std::size_t rounds = 0;
@@ -66,7 +66,8 @@ int main() {
               static_cast<double>(bytes * rounds) / 1e6 / elapsed, nodes / rounds);
 
   const std::vector<Case> cases = {
-      {"nested strong emphasis", [](std::size_t n) { return repeat("**", n) + "a" + repeat("**", n); }},
+      {"nested strong emphasis",
+       [](std::size_t n) { return repeat("**", n) + "a" + repeat("**", n); }},
       {"unmatched emphasis openers", [](std::size_t n) { return repeat("*a _b ", n); }},
       {"unmatched emphasis closers", [](std::size_t n) { return repeat("a* b_ ", n); }},
       {"link openers with emphasis closers", [](std::size_t n) { return repeat("[a* ", n); }},
@@ -75,13 +76,15 @@ int main() {
       {"\"[ (](\" repeated", [](std::size_t n) { return repeat("[ (](", n); }},
       {"\"![[]()\" repeated", [](std::size_t n) { return repeat("![[]()", n); }},
       {"nested brackets", [](std::size_t n) { return repeat("[", n) + "a" + repeat("]", n); }},
-      {"backtick runs", [](std::size_t n) {
+      {"backtick runs",
+       [](std::size_t n) {
          std::string s;
          for (std::size_t i = 1; s.size() < n * 4; ++i) s += std::string(i % 64 + 1, '`') + "a";
          return s;
        }},
       {"unclosed \"<!--\"", [](std::size_t n) { return repeat("a <!-- b\n", n); }},
-      {"many reference definitions", [](std::size_t n) {
+      {"many reference definitions",
+       [](std::size_t n) {
          std::string s;
          for (std::size_t i = 0; i < n / 4; ++i) s += "[ref" + std::to_string(i) + "]: /u\n";
          for (std::size_t i = 0; i < n / 4; ++i) s += "[ref" + std::to_string(i) + "] ";
@@ -90,14 +93,13 @@ int main() {
       {"U+0000", [](std::size_t n) { return repeat(std::string("a\0*\0[\0\n", 7), n); }},
       {"nested block quotes", [](std::size_t n) { return repeat(">", n) + " a\nb\n"; }},
       {"nested list items", [](std::size_t n) { return repeat("- ", n) + "a\nb\n"; }},
-      {"nested ordered items and blank lines", [](std::size_t n) {
-         return repeat("1. ", n / 4) + "a\n" + repeat("\n", n);
-       }},
+      {"nested ordered items and blank lines",
+       [](std::size_t n) { return repeat("1. ", n / 4) + "a\n" + repeat("\n", n); }},
       {"nested emphasis", [](std::size_t n) { return repeat("*", n) + "a" + repeat("*", n); }},
-      {"nested emphasis and brackets", [](std::size_t n) { return repeat("*[", n) + "a" + repeat("]*", n); }},
-      {"underlines in an open definition title", [](std::size_t n) {
-         return "[a]: /u \"\n" + repeat("===\n", n);
-       }},
+      {"nested emphasis and brackets",
+       [](std::size_t n) { return repeat("*[", n) + "a" + repeat("]*", n); }},
+      {"underlines in an open definition title",
+       [](std::size_t n) { return "[a]: /u \"\n" + repeat("===\n", n); }},
   };
   const std::size_t small = 10000;
   std::printf("%-40s %12s %12s %7s\n", "pathological input", "s/MB @10^4", "s/MB @10^5", "ratio");

@@ -35,4 +35,6 @@ PyModuleDef module_def = {
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit_velmic() { return PyModuleDef_Init(&module_def); }
+PyMODINIT_FUNC PyInit_velmic() {
+  return PyModuleDef_Init(&module_def);
+}

@@ -24,8 +24,8 @@ void fill_positional(const FunctionDescription& function, PyObject* const* args,
     if (function.required == parameter_count) {
       message += std::to_string(parameter_count);
     } else {
-      message += "from " + std::to_string(function.required) + " to " +
-                 std::to_string(parameter_count);
+      message +=
+          "from " + std::to_string(function.required) + " to " + std::to_string(parameter_count);
     }
     message += " positional arguments but " + std::to_string(given) +
                (given == 1 ? " was given" : " were given");
@@ -40,12 +40,13 @@ void fill_keyword(const FunctionDescription& function, PyObject* keyword, PyObje
   for (std::size_t i = 0; i < function.parameters.size(); ++i) {
     const char* parameter = function.parameters[i];
     if (PyUnicode_Check(keyword) &&
-        PyUnicode_EqualToUTF8AndSize(keyword, parameter,
-                                     static_cast<Py_ssize_t>(std::char_traits<char>::length(parameter)))) {
+        PyUnicode_EqualToUTF8AndSize(
+            keyword, parameter,
+            static_cast<Py_ssize_t>(std::char_traits<char>::length(parameter)))) {
       if (slots[i] != nullptr) {
-        throw PythonError(PyExc_TypeError, callable_name(function) +
-                                               " got multiple values for argument '" + parameter +
-                                               "'");
+        throw PythonError(
+            PyExc_TypeError,
+            callable_name(function) + " got multiple values for argument '" + parameter + "'");
       }
       slots[i] = value;
       return;
@@ -54,8 +55,8 @@ void fill_keyword(const FunctionDescription& function, PyObject* keyword, PyObje
   // The keyword as the caller spelled it, which may hold any character (even a lone surrogate),
   // so the message is formatted by the interpreter.
   const std::string name = callable_name(function);
-  Ref message = check(PyUnicode_FromFormat("%s got an unexpected keyword argument '%S'",
-                                           name.c_str(), keyword));
+  Ref message = check(
+      PyUnicode_FromFormat("%s got an unexpected keyword argument '%S'", name.c_str(), keyword));
   throw PythonError(check(PyObject_CallOneArg(PyExc_TypeError, message.get())));
 }
 
@@ -91,8 +92,8 @@ void check_required(const FunctionDescription& function, std::span<PyObject*> sl
 
 void match_arguments(const FunctionDescription& function, PyObject* args, PyObject* kwargs,
                      std::span<PyObject*> slots) {
-  fill_positional(function, reinterpret_cast<PyTupleObject*>(args)->ob_item,
-                  PyTuple_GET_SIZE(args), slots);
+  fill_positional(function, reinterpret_cast<PyTupleObject*>(args)->ob_item, PyTuple_GET_SIZE(args),
+                  slots);
   if (kwargs != nullptr) {
     // The dict is the call's own (the interpreter builds it), so no other code changes it while
     // it is walked.

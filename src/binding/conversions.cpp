@@ -69,13 +69,17 @@ std::size_t check_sequence(PyObject* object) {
   return static_cast<std::size_t>(std::min(size, kMaxReservation));
 }
 
-Ref new_int(std::uint64_t value) { return check(PyLong_FromUnsignedLongLong(value)); }
+Ref new_int(std::uint64_t value) {
+  return check(PyLong_FromUnsignedLongLong(value));
+}
 
 Ref new_str(std::string_view text) {
   return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
-Ref new_int_list(std::span<const std::uint64_t> values) { return new_list(values, new_int); }
+Ref new_int_list(std::span<const std::uint64_t> values) {
+  return new_list(values, new_int);
+}
 
 Ref new_int_rows(std::span<const std::vector<std::uint64_t>> rows) {
   return new_list(rows, [](const std::vector<std::uint64_t>& row) { return new_int_list(row); });

@@ -14,8 +14,8 @@ namespace {
 // Makes ValueError(message) the current exception; a message that is not valid UTF-8 (never
 // expected) shows U+FFFD in place of the bad bytes instead of failing.
 void raise_value_error(std::string_view message) noexcept {
-  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
-                                        "replace");
+  PyObject* text =
+      PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
   if (text == nullptr) return;
   PyErr_SetObject(PyExc_ValueError, text);
   Py_DECREF(text);

@@ -32,8 +32,7 @@ Ref make_class(const char* qualified_name, int basic_size, PyType_Slot* slots, b
 
 template <class T>
 struct Instance {
-  PyObject_HEAD
-  T value;
+  PyObject_HEAD T value;
 };
 
 template <class T>

@@ -31,7 +31,8 @@ PyObject* PythonError::exception() {
 void PythonError::add_note(std::string_view note) {
   PyObject* exception_object = exception();
   if (exception_object == nullptr) return;
-  Ref text = Ref::steal(PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
+  Ref text =
+      Ref::steal(PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
   Ref result;
   if (text) result = Ref::steal(PyObject_CallMethod(exception_object, "add_note", "O", text.get()));
   if (!result) PyErr_Clear();
@@ -40,7 +41,8 @@ void PythonError::add_note(std::string_view note) {
 PythonError type_mismatch(PyObject* object, const char* expected_qualname) {
   Ref message;
   if (object == Py_None) {
-    message = Ref::steal(PyUnicode_FromFormat("'None' is not an instance of '%s'", expected_qualname));
+    message =
+        Ref::steal(PyUnicode_FromFormat("'None' is not an instance of '%s'", expected_qualname));
   } else {
     Ref qualname = check(PyType_GetQualName(Py_TYPE(object)));
     message = Ref::steal(PyUnicode_FromFormat("'%U' object is not an instance of '%s'",

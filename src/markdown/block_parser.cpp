@@ -53,7 +53,14 @@ constexpr std::uint32_t kCodeIndent = 4;
 constexpr std::uint32_t kMaxOrderedDigits = 9;
 
 enum class BlockKind : std::uint8_t {
-  Document, BlockQuote, List, Item, Paragraph, IndentedCode, FencedCode, Html
+  Document,
+  BlockQuote,
+  List,
+  Item,
+  Paragraph,
+  IndentedCode,
+  FencedCode,
+  Html
 };
 
 struct OpenBlock {
@@ -96,8 +103,12 @@ struct DefinitionSpan {
   std::string label;
 };
 
-bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space_or_tab(char c) {
+  return c == ' ' || c == '\t';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool only_blanks_between(std::string_view text, std::uint32_t p, std::uint32_t end) {
   while (p < end && is_space_or_tab(text[p])) ++p;
@@ -214,8 +225,8 @@ class BlockParser {
 
   // Opens a block under open_[parent], closing whatever cannot hold it; returns its depth.
   std::size_t open_block(std::size_t parent, BlockKind kind, NodeType type, std::uint32_t start) {
-    closing_for_container_ = kind == BlockKind::BlockQuote || kind == BlockKind::List ||
-                             kind == BlockKind::Item;
+    closing_for_container_ =
+        kind == BlockKind::BlockQuote || kind == BlockKind::List || kind == BlockKind::Item;
     close_deeper_than(parent);
     while (!can_contain(open_.back().kind, kind)) close_tip();
     closing_for_container_ = false;
@@ -246,17 +257,18 @@ class BlockParser {
         complete_node(block.node, block.code_end);
         break;
       case BlockKind::FencedCode:
-        complete_node(block.node,
-                      block.opened_after_close && !block.took_a_line ? last_line_end_
-                      : at_document_end_ ? literal_end_at_document_end(block)
-                      : closing_for_container_ || block.last_line_blank ? line_start_
-                                                                        : last_line_end_);
+        complete_node(block.node, block.opened_after_close && !block.took_a_line ? last_line_end_
+                                  : at_document_end_ ? literal_end_at_document_end(block)
+                                  : closing_for_container_ || block.last_line_blank
+                                      ? line_start_
+                                      : last_line_end_);
         break;
       case BlockKind::Html:
         complete_node(block.node, block.html_kind > 5 ? last_line_end_
-                                  : at_document_end_   ? literal_end_at_document_end(block)
-                                  : closing_for_container_ || block.last_line_blank ? line_start_
-                                                                                    : last_line_end_);
+                                  : at_document_end_  ? literal_end_at_document_end(block)
+                                  : closing_for_container_ || block.last_line_blank
+                                      ? line_start_
+                                      : last_line_end_);
         break;
       case BlockKind::Document:
         break;
@@ -268,8 +280,8 @@ class BlockParser {
                            !closing_for_container_ && !at_document_end_;
     if (open_.size() > 1 && block.node < tree_.nodes.size() && !overhangs) {
       // A paragraph's node may have given way to definitions: the last node ends it then.
-      std::uint32_t end = block.kind == BlockKind::Paragraph ? tree_.nodes.back().end
-                                                            : tree_.nodes[block.node].end;
+      std::uint32_t end =
+          block.kind == BlockKind::Paragraph ? tree_.nodes.back().end : tree_.nodes[block.node].end;
       std::uint32_t& parent_end = tree_.nodes[open_.back().node].end;
       parent_end = std::max(parent_end, end);
     }
@@ -552,9 +564,9 @@ class BlockParser {
     // The line after the first line of a paragraph that began on a line which closed a
     // container is read as if no paragraph were open (what cannot interrupt a paragraph may
     // start here); when nothing starts, it still continues the paragraph.
-    const bool paragraph_fresh_after_close =
-        tip_is_paragraph && open_.back().paragraph_after_close &&
-        tree_.lines.size() - open_.back().first_line == 1;
+    const bool paragraph_fresh_after_close = tip_is_paragraph &&
+                                             open_.back().paragraph_after_close &&
+                                             tree_.lines.size() - open_.back().first_line == 1;
     const bool paragraph_uninterruptible = paragraph_fresh_after_close && all_matched;
     bool opened = false;
     bool line_done = false;
@@ -570,8 +582,7 @@ class BlockParser {
       if (indent_ >= kCodeIndent) {
         // Indented code cannot interrupt a paragraph, and neither can it start the rest of a
         // line whose container markers interrupted one: that starts a paragraph.
-        if (tip_is_paragraph && (!opened || all_matched) &&
-            !paragraph_fresh_after_close) {
+        if (tip_is_paragraph && (!opened || all_matched) && !paragraph_fresh_after_close) {
           break;
         }
         container = open_block(container, BlockKind::IndentedCode, NodeType::Code, start);
@@ -585,9 +596,9 @@ class BlockParser {
       const char c = text_[first_nonspace_];
       const bool in_paragraph = container_kind == BlockKind::Paragraph;
       // Containers opened over a matched paragraph leave the rest of the line interrupting it.
-      const bool interrupts = (in_paragraph && !paragraph_uninterruptible) ||
-                              (opened && tip_is_paragraph && all_matched &&
-                               !paragraph_uninterruptible);
+      const bool interrupts =
+          (in_paragraph && !paragraph_uninterruptible) ||
+          (opened && tip_is_paragraph && all_matched && !paragraph_uninterruptible);
       std::uint32_t content_start = 0;
       std::uint32_t content_end = 0;
       if (c == '>') {
@@ -616,13 +627,11 @@ class BlockParser {
       }
       if (c == '`' || c == '~') {
         std::uint32_t length = fence_run(c, 3);
-        if (length > 0 &&
-            (c == '~' || text_.substr(first_nonspace_ + length, line_end_ - first_nonspace_ -
-                                                                   length)
-                                 .find('`') == std::string_view::npos)) {
+        if (length > 0 && (c == '~' || text_.substr(first_nonspace_ + length,
+                                                    line_end_ - first_nonspace_ - length)
+                                               .find('`') == std::string_view::npos)) {
           std::uint32_t indent = indent_;
-          container =
-              open_block(container, BlockKind::FencedCode, NodeType::Code, first_nonspace_);
+          container = open_block(container, BlockKind::FencedCode, NodeType::Code, first_nonspace_);
           OpenBlock& fence = open_.back();
           fence.fence_char = c;
           fence.fence_length = length;
@@ -633,8 +642,8 @@ class BlockParser {
         }
       }
       if (c == '<') {
-        int kind = html_block_start(
-            text_.substr(first_nonspace_, line_end_ - first_nonspace_), !interrupts);
+        int kind = html_block_start(text_.substr(first_nonspace_, line_end_ - first_nonspace_),
+                                    !interrupts);
         if (kind > 0) {
           container = open_block(container, BlockKind::Html, NodeType::Html, start);
           open_.back().html_kind = kind;
@@ -651,10 +660,9 @@ class BlockParser {
       char marker = 0;
       bool blank_after = false;
       // Where nothing interrupts, container markers come first: "-" starts an item there.
-      const bool item_first = paragraph_uninterruptible &&
-                              scan_list_marker(false, marker_end, marker, blank_after);
-      if (in_paragraph && !item_first && is_setext_underline() &&
-          try_setext_heading(line_end_)) {
+      const bool item_first =
+          paragraph_uninterruptible && scan_list_marker(false, marker_end, marker, blank_after);
+      if (in_paragraph && !item_first && is_setext_underline() && try_setext_heading(line_end_)) {
         setext_underline_end_ = line_end_;
         container = open_.size() - 1;
         opened = line_done = true;
@@ -685,8 +693,7 @@ class BlockParser {
           if (spaces > kCodeIndent) spaces = space_bytes = 1;
         }
         const std::uint32_t padding = marker_width + (blank_after ? 1 : space_bytes);
-        bool same_list = container_kind == BlockKind::List &&
-                         open_[container].marker == marker;
+        bool same_list = container_kind == BlockKind::List && open_[container].marker == marker;
         const bool in_list = container_kind == BlockKind::List;
         if (in_list) {
           closing_for_container_ = true;
@@ -815,7 +822,7 @@ class BlockParser {
   // Cursor state of the current line.
   std::uint32_t pos_ = 0;
   std::uint32_t col_ = 0;
-  bool partial_tab_ = false;  // the tab at pos_ is partly consumed
+  bool partial_tab_ = false;                 // the tab at pos_ is partly consumed
   std::uint32_t partial_tab_start_col_ = 0;  // column where that tab begins
   std::uint32_t line_end_ = 0;
   std::uint32_t first_nonspace_ = 0;
@@ -830,6 +837,8 @@ class BlockParser {
 
 }  // namespace
 
-BlockTree parse_blocks(std::string_view text) { return BlockParser(text).run(); }
+BlockTree parse_blocks(std::string_view text) {
+  return BlockParser(text).run();
+}
 
 }  // namespace velmic::markdown

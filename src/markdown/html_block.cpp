@@ -11,10 +11,18 @@
 namespace velmic::markdown {
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_space_or_tab(char c) {
+  return c == ' ' || c == '\t';
+}
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -36,12 +44,14 @@ bool contains_ignoring_case(std::string_view haystack, std::string_view needle) 
 constexpr std::array<std::string_view, 4> kRawTextNames = {"pre", "script", "style", "textarea"};
 
 constexpr std::array<std::string_view, 62> kBlockNames = {
-    "address", "article", "aside", "base", "basefont", "blockquote", "body", "caption", "center",
-    "col", "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset",
-    "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5",
-    "h6", "head", "header", "hr", "html", "iframe", "legend", "li", "link", "main", "menu",
-    "menuitem", "nav", "noframes", "ol", "optgroup", "option", "p", "param", "search", "section",
-    "summary", "table", "tbody", "td", "tfoot", "th", "thead", "title", "tr", "track", "ul"};
+    "address",  "article",  "aside",    "base",       "basefont", "blockquote", "body",   "caption",
+    "center",   "col",      "colgroup", "dd",         "details",  "dialog",     "dir",    "div",
+    "dl",       "dt",       "fieldset", "figcaption", "figure",   "footer",     "form",   "frame",
+    "frameset", "h1",       "h2",       "h3",         "h4",       "h5",         "h6",     "head",
+    "header",   "hr",       "html",     "iframe",     "legend",   "li",         "link",   "main",
+    "menu",     "menuitem", "nav",      "noframes",   "ol",       "optgroup",   "option", "p",
+    "param",    "search",   "section",  "summary",    "table",    "tbody",      "td",     "tfoot",
+    "th",       "thead",    "title",    "tr",         "track",    "ul"};
 
 bool is_one_of(std::string_view name, auto const& names) {
   return std::any_of(names.begin(), names.end(),
@@ -134,8 +144,7 @@ int html_block_start(std::string_view line, bool may_be_kind7) {
   std::string_view name = line.substr(name_start, i - name_start);
   bool name_ends = i == line.size() || is_space_or_tab(line[i]) || line[i] == '>';
   if (!closing && name_ends && is_one_of(name, kRawTextNames)) return 1;
-  bool block_name_ends =
-      name_ends || (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '>');
+  bool block_name_ends = name_ends || (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '>');
   if (block_name_ends && is_one_of(name, kBlockNames)) return 6;
   if (may_be_kind7 && is_complete_tag_line(line)) return 7;
   return 0;

@@ -7,9 +7,9 @@
 
 namespace velmic::markdown {
 
-// The maximal backtick runs of a content, sorted by length and then start, built on first use. Finding the
-// closing run of an opening run is one binary search, so many unmatched runs stay linear
-// overall (a rescan from each opener would be quadratic).
+// The maximal backtick runs of a content, sorted by length and then start, built on first use.
+// Finding the closing run of an opening run is one binary search, so many unmatched runs stay
+// linear overall (a rescan from each opener would be quadratic).
 class BacktickRuns {
  public:
   explicit BacktickRuns(std::string_view content) : content_(content) {}

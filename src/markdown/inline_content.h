@@ -33,8 +33,8 @@ class InlineContent {
   std::uint32_t source_start(std::uint32_t offset) const;
   // The document offset where a Text node whose data starts at content offset `offset` begins:
   // source_start, except at the start of a line after a partly consumed tab, where the text
-  // takes in the last byte of whitespace before it. `glues` says whether the data there may take it (a character
-  // reference does not).
+  // takes in the last byte of whitespace before it. `glues` says whether the data there may take it
+  // (a character reference does not).
   std::uint32_t text_start(std::uint32_t offset, bool glues) const;
   // The document offset just after the content byte before `offset` (a node ending there). An
   // offset just past a joining '\n' maps past the whole document line ending ("\r\n" included),

@@ -36,7 +36,9 @@ void DelimiterStack::unlink(std::int32_t d) {
 }
 
 void DelimiterStack::resolve(InlineTree& tree, std::int32_t bottom) {
-  auto at = [this](std::int32_t d) -> Delimiter& { return delimiters_[static_cast<std::size_t>(d)]; };
+  auto at = [this](std::int32_t d) -> Delimiter& {
+    return delimiters_[static_cast<std::size_t>(d)];
+  };
   // Index: marker ('*' 0, '_' 1) * 6 + closer can_open * 3 + closer length % 3.
   std::array<std::int32_t, 12> openers_bottom;
   openers_bottom.fill(bottom);
@@ -85,8 +87,8 @@ void DelimiterStack::resolve(InlineTree& tree, std::int32_t bottom) {
     closer_item.start += use;
     o.remaining -= use;
     c.remaining -= use;
-    tree.wrap_between(o.item, c.item, use == 2 ? NodeType::Strong : NodeType::Emphasis,
-                      node_start, node_end);
+    tree.wrap_between(o.item, c.item, use == 2 ? NodeType::Strong : NodeType::Emphasis, node_start,
+                      node_end);
     // Delimiters between the pair are inside the new node now.
     for (std::int32_t d = c.prev; d != opener;) {
       const std::int32_t below = at(d).prev;

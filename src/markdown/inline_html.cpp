@@ -1,5 +1,6 @@
 // Autolinks and inline HTML by the CommonMark grammar:
-//   autolink      '<' scheme ':' (no space, control, '<' or '>')* '>'   scheme [A-Za-z][A-Za-z0-9+.-]{1,31}
+//   autolink      '<' scheme ':' (no space, control, '<' or '>')* '>'   scheme
+//   [A-Za-z][A-Za-z0-9+.-]{1,31}
 //                 '<' local '@' label ('.' label)* '>'
 //   open tag      '<' name (ws+ attribute)* ws* '/'? '>'
 //   closing tag   '</' name ws* '>'
@@ -15,10 +16,13 @@
 namespace velmic::markdown {
 namespace {
 
-bool is_scheme_char(char c) { return is_ascii_alphanumeric(c) || c == '+' || c == '.' || c == '-'; }
+bool is_scheme_char(char c) {
+  return is_ascii_alphanumeric(c) || c == '+' || c == '.' || c == '-';
+}
 
 bool is_email_local_char(char c) {
-  return is_ascii_alphanumeric(c) || std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+  return is_ascii_alphanumeric(c) ||
+         std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
 }
 
 // '<' local '@' label ('.' label)* '>' from content[pos] == '<'.

@@ -23,7 +23,8 @@ class HtmlScanner {
  private:
   // Index one past the first occurrence of `terminator` at or after `from`, or 0; `absent_from`
   // caches the offset from which the terminator is known not to occur.
-  std::uint32_t find_end(std::uint32_t from, std::string_view terminator, std::uint32_t& absent_from);
+  std::uint32_t find_end(std::uint32_t from, std::string_view terminator,
+                         std::uint32_t& absent_from);
 
   std::uint32_t scan_open_tag(std::uint32_t pos) const;
   std::uint32_t scan_closing_tag(std::uint32_t pos) const;

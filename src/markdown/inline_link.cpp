@@ -3,7 +3,8 @@
 //   destination  '<' (no '\n', unescaped '<' or '>')* '>'
 //                | a non-empty run without spaces or controls whose unescaped parentheses
 //                  balance, nested at most 32 deep
-//   title        '"' ... '"' | '\'' ... '\'' | '(' ... ')'   (the first unescaped closer ends it; like
+//   title        '"' ... '"' | '\'' ... '\'' | '(' ... ')'   (the first unescaped closer ends it;
+//   like
 //                the reference parser, an unescaped '(' inside a parenthesised title is allowed)
 //   label        '[' (no unescaped '[' or ']')* ']'   at most 999 bytes inside besides line endings
 // where ws is a space, a tab or a line ending; a backslash escapes any ASCII punctuation.

@@ -43,16 +43,24 @@ namespace velmic::markdown {
 namespace {
 
 struct Bracket {
-  std::int32_t item;            // the Text item of "[" or "!["
+  std::int32_t item;  // the Text item of "[" or "!["
   bool image;
-  std::uint32_t text_start;     // content offset just after the bracket
+  std::uint32_t text_start;       // content offset just after the bracket
   std::int32_t delimiter_bottom;  // the newest delimiter before the bracket
-  bool bracket_after = false;   // another bracket was opened after this one
+  bool bracket_after = false;     // another bracket was opened after this one
 };
 
 bool is_special(char c) {
   switch (c) {
-    case '\\': case '`': case '*': case '_': case '[': case '!': case ']': case '<': case '\n':
+    case '\\':
+    case '`':
+    case '*':
+    case '_':
+    case '[':
+    case '!':
+    case ']':
+    case '<':
+    case '\n':
       return true;
     default:
       return false;
@@ -134,10 +142,19 @@ void InlineScanner::scan() {
   std::uint32_t pos = 0;
   while (pos < size) {
     switch (bytes_[pos]) {
-      case '\\': pos = on_backslash(pos); break;
-      case '`': pos = on_backticks(pos); break;
-      case '*': case '_': pos = on_delimiter_run(pos); break;
-      case '[': pos = on_open_bracket(pos, false); break;
+      case '\\':
+        pos = on_backslash(pos);
+        break;
+      case '`':
+        pos = on_backticks(pos);
+        break;
+      case '*':
+      case '_':
+        pos = on_delimiter_run(pos);
+        break;
+      case '[':
+        pos = on_open_bracket(pos, false);
+        break;
       case '!':
         if (pos + 1 < size && bytes_[pos + 1] == '[') {
           pos = on_open_bracket(pos, true);
@@ -146,9 +163,15 @@ void InlineScanner::scan() {
           ++pos;
         }
         break;
-      case ']': pos = on_close_bracket(pos); break;
-      case '<': pos = on_angle_bracket(pos); break;
-      case '\n': pos = on_line_ending(pos); break;
+      case ']':
+        pos = on_close_bracket(pos);
+        break;
+      case '<':
+        pos = on_angle_bracket(pos);
+        break;
+      case '\n':
+        pos = on_line_ending(pos);
+        break;
       default: {
         const std::uint32_t start = pos;
         while (pos < size && !is_special(bytes_[pos])) ++pos;
@@ -208,12 +231,13 @@ std::uint32_t InlineScanner::on_delimiter_run(std::uint32_t pos) {
   // Flanking, with one addition of the reference parser: a run right after the other marker
   // ("_*") may always close, and one right before it ("*_") may always open.
   auto is_other_marker = [](char c) { return c == '*' || c == '_'; };
-  const bool left_flanking =
-      after == FlankClass::Other || (after == FlankClass::Punctuation && before != FlankClass::Other) ||
-      (run_end < bytes_.size() && is_other_marker(bytes_[run_end]));
-  const bool right_flanking =
-      before == FlankClass::Other || (before == FlankClass::Punctuation && after != FlankClass::Other) ||
-      (line_start ? source_before == U'*' || source_before == U'_' : is_other_marker(bytes_[pos - 1]));
+  const bool left_flanking = after == FlankClass::Other ||
+                             (after == FlankClass::Punctuation && before != FlankClass::Other) ||
+                             (run_end < bytes_.size() && is_other_marker(bytes_[run_end]));
+  const bool right_flanking = before == FlankClass::Other ||
+                              (before == FlankClass::Punctuation && after != FlankClass::Other) ||
+                              (line_start ? source_before == U'*' || source_before == U'_'
+                                          : is_other_marker(bytes_[pos - 1]));
   bool can_open = left_flanking;
   bool can_close = right_flanking;
   if (marker == '_') {
@@ -355,8 +379,7 @@ void InlineScanner::write(std::vector<Node>& out) const {
         any = true;
       }
       if (any) {
-        const bool glues =
-            bytes_[start] != '&' || scan_character_reference(bytes_, start) == 0;
+        const bool glues = bytes_[start] != '&' || scan_character_reference(bytes_, start) == 0;
         out.push_back({NodeType::Text, content_.text_start(start, glues), content_.source_end(end),
                        static_cast<std::uint32_t>(out.size() + 1)});
       }
@@ -366,7 +389,8 @@ void InlineScanner::write(std::vector<Node>& out) const {
     out.push_back({item.kind, content_.source_start(item.start), content_.source_end(item.end),
                    static_cast<std::uint32_t>(node + 1)});
     const bool writes_children = item.kind != NodeType::Image &&
-                                 item.kind != NodeType::ImageReference && item.first_child != kNoItem;
+                                 item.kind != NodeType::ImageReference &&
+                                 item.first_child != kNoItem;
     if (writes_children) {
       open.push_back({current, node});
       current = item.first_child;

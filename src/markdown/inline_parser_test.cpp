@@ -59,8 +59,9 @@ TEST(InlineParser, PositionsAcrossLineEndingsAndContainerPrefixes) {
   EXPECT_EQ(ranges(parse("> \tab", {{3, 5}})), (Expected{{Text, 3, 5}}));
   // The offsets are those of the subtree: the last node's subtree ends the list.
   const std::vector<Node> nodes = parse("*a **b** c*", {{0, 11}});
-  EXPECT_EQ(ranges(nodes), (Expected{{Emphasis, 0, 11}, {Text, 1, 3}, {Strong, 3, 8},
-                                     {Text, 5, 6}, {Text, 8, 10}}));
+  EXPECT_EQ(
+      ranges(nodes),
+      (Expected{{Emphasis, 0, 11}, {Text, 1, 3}, {Strong, 3, 8}, {Text, 5, 6}, {Text, 8, 10}}));
   EXPECT_EQ(nodes[0].subtree_end, 5u);
   EXPECT_EQ(nodes[2].subtree_end, 4u);
 }
@@ -80,9 +81,17 @@ TEST(InlineParser, ReferencesResolveOnlyAgainstDefinitions) {
   using enum NodeType;
   const std::pair<std::string_view, Expected> cases[] = {
       {"[Foo][bar] [baz][] [qux] ![\u1E9E] [nope]",
-       {{LinkReference, 0, 10}, {Text, 1, 4}, {Text, 10, 11}, {LinkReference, 11, 18},
-        {Text, 12, 15}, {Text, 18, 19}, {LinkReference, 19, 24}, {Text, 20, 23}, {Text, 24, 25},
-        {ImageReference, 25, 31}, {Text, 31, 38}}},
+       {{LinkReference, 0, 10},
+        {Text, 1, 4},
+        {Text, 10, 11},
+        {LinkReference, 11, 18},
+        {Text, 12, 15},
+        {Text, 18, 19},
+        {LinkReference, 19, 24},
+        {Text, 20, 23},
+        {Text, 24, 25},
+        {ImageReference, 25, 31},
+        {Text, 31, 38}}},
       // A full reference to an unknown label is no link, and neither is the text before it.
       {"[foo][nope]", {{Text, 0, 11}}},
       // After the text, a '[' that starts no label (unclosed or blank) allows no shortcut.

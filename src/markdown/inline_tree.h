@@ -57,20 +57,30 @@ class InlineTree {
   void remove(std::int32_t i) {
     InlineItem& item = (*this)[i];
     InlineItem& root = items_[0];
-    if (item.prev == kNoItem) root.first_child = item.next; else (*this)[item.prev].next = item.next;
-    if (item.next == kNoItem) root.last_child = item.prev; else (*this)[item.next].prev = item.prev;
+    if (item.prev == kNoItem)
+      root.first_child = item.next;
+    else
+      (*this)[item.prev].next = item.next;
+    if (item.next == kNoItem)
+      root.last_child = item.prev;
+    else
+      (*this)[item.next].prev = item.prev;
     item.prev = item.next = kNoItem;
   }
 
   // Replaces top-level item `first` and everything after it by one new node of the given extent
   // whose children are the items after `first`; `first` itself is dropped. Returns the node.
-  std::int32_t wrap_tail(std::int32_t first, NodeType kind, std::uint32_t start, std::uint32_t end) {
+  std::int32_t wrap_tail(std::int32_t first, NodeType kind, std::uint32_t start,
+                         std::uint32_t end) {
     const std::int32_t children = (*this)[first].next;
     const std::int32_t last = items_[0].last_child;
     // Cut the top level just before `first`.
     const std::int32_t before = (*this)[first].prev;
     InlineItem& root = items_[0];
-    if (before == kNoItem) root.first_child = kNoItem; else (*this)[before].next = kNoItem;
+    if (before == kNoItem)
+      root.first_child = kNoItem;
+    else
+      (*this)[before].next = kNoItem;
     root.last_child = before;
     const std::int32_t node = append(kind, start, end);
     if (children != kNoItem) {
@@ -109,7 +119,10 @@ class InlineTree {
     items_.push_back({kind, start, end});
     const std::int32_t last = (*this)[parent].last_child;
     items_.back().prev = last;
-    if (last == kNoItem) (*this)[parent].first_child = index; else (*this)[last].next = index;
+    if (last == kNoItem)
+      (*this)[parent].first_child = index;
+    else
+      (*this)[last].next = index;
     (*this)[parent].last_child = index;
     return index;
   }

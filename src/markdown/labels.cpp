@@ -10,7 +10,9 @@
 namespace velmic::markdown {
 namespace {
 
-bool is_label_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_label_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Appends the lowercase-then-uppercase form of c (encoded as text[pos, pos + length)).
 void append_case_mapped(std::string& out, std::string_view text, std::size_t pos,

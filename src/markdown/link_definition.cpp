@@ -14,7 +14,9 @@ constexpr std::size_t kMaxLabelBytes = 999;
 // Deeper nesting of parentheses in a bare destination ends it.
 constexpr int kMaxDestinationParens = 32;
 
-bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+bool is_space_or_tab(char c) {
+  return c == ' ' || c == '\t';
+}
 bool is_ascii_punctuation(char c) {
   return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
          (c >= '{' && c <= '~');
@@ -32,7 +34,9 @@ std::size_t skip_whitespace(std::string_view s, std::size_t p) {
   return p;
 }
 
-bool at_line_end(std::string_view s, std::size_t p) { return p == s.size() || s[p] == '\n'; }
+bool at_line_end(std::string_view s, std::size_t p) {
+  return p == s.size() || s[p] == '\n';
+}
 
 // The end of a destination starting at s[p], or npos.
 std::size_t scan_destination(std::string_view s, std::size_t p) {

@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto& parent = nodes[ancestors.back()];
       // As in the reference's trees, a fence or HTML block may keep one line ending past its
       // container's end.
-      bool overhang = (node.kind == velmic::NodeType::Code || node.kind == velmic::NodeType::Html) &&
-                      node.end > parent.end && node.end - parent.end <= 2 &&
-                      (text[parent.end] == '\n' || text[parent.end] == '\r');
+      bool overhang =
+          (node.kind == velmic::NodeType::Code || node.kind == velmic::NodeType::Html) &&
+          node.end > parent.end && node.end - parent.end <= 2 &&
+          (text[parent.end] == '\n' || text[parent.end] == '\r');
       if (node.start < parent.start || (node.end > parent.end && !overhang)) std::abort();
       if (node.subtree_end > parent.subtree_end) std::abort();
     }

@@ -32,10 +32,10 @@ Document to_mdast(std::string_view text) {
     document.nodes.push_back(block);
     if (next_leaf < blocks.leaves.size() && blocks.leaves[next_leaf].node == i) {
       const InlineLeaf& leaf = blocks.leaves[next_leaf++];
-      parse_inlines(text,
-                    std::span<const ContentLine>(blocks.lines.data() + leaf.first_line,
-                                                 leaf.line_count),
-                    blocks.definitions, document.nodes);
+      parse_inlines(
+          text,
+          std::span<const ContentLine>(blocks.lines.data() + leaf.first_line, leaf.line_count),
+          blocks.definitions, document.nodes);
     }
     ancestors.push_back({block.subtree_end, new_index});
   }

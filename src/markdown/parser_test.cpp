@@ -45,15 +45,17 @@ TEST(ToMdast, DeepNestingNeedsNoStack) {
 
 TEST(ToMdast, LineEndingsGiveTheSameStructure) {
   // LF, CR and CRLF: the same blocks, offsets shifted by the longer endings.
-  EXPECT_EQ(block_ranges("> a\n> b\n\n- c\n"),
-            (Ranges{{NodeType::Blockquote, 0, 7}, {NodeType::Paragraph, 2, 7},
-                    {NodeType::List, 9, 12}, {NodeType::ListItem, 9, 12},
-                    {NodeType::Paragraph, 11, 12}}));
+  EXPECT_EQ(block_ranges("> a\n> b\n\n- c\n"), (Ranges{{NodeType::Blockquote, 0, 7},
+                                                       {NodeType::Paragraph, 2, 7},
+                                                       {NodeType::List, 9, 12},
+                                                       {NodeType::ListItem, 9, 12},
+                                                       {NodeType::Paragraph, 11, 12}}));
   EXPECT_EQ(block_ranges("> a\r> b\r\r- c\r"), block_ranges("> a\n> b\n\n- c\n"));
-  EXPECT_EQ(block_ranges("> a\r\n> b\r\n\r\n- c\r\n"),
-            (Ranges{{NodeType::Blockquote, 0, 8}, {NodeType::Paragraph, 2, 8},
-                    {NodeType::List, 12, 15}, {NodeType::ListItem, 12, 15},
-                    {NodeType::Paragraph, 14, 15}}));
+  EXPECT_EQ(block_ranges("> a\r\n> b\r\n\r\n- c\r\n"), (Ranges{{NodeType::Blockquote, 0, 8},
+                                                               {NodeType::Paragraph, 2, 8},
+                                                               {NodeType::List, 12, 15},
+                                                               {NodeType::ListItem, 12, 15},
+                                                               {NodeType::Paragraph, 14, 15}}));
 }
 
 TEST(ToMdast, PositionsOfTheReference) {
@@ -65,23 +67,32 @@ TEST(ToMdast, PositionsOfTheReference) {
   const Case cases[] = {
       // An item followed by a blank line and another item takes that blank line's start.
       {"- a\n\n- b\n",
-       {{NodeType::List, 0, 8}, {NodeType::ListItem, 0, 4}, {NodeType::Paragraph, 2, 3},
-        {NodeType::ListItem, 5, 8}, {NodeType::Paragraph, 7, 8}}},
+       {{NodeType::List, 0, 8},
+        {NodeType::ListItem, 0, 4},
+        {NodeType::Paragraph, 2, 3},
+        {NodeType::ListItem, 5, 8},
+        {NodeType::Paragraph, 7, 8}}},
       // An unclosed fence runs to the end of the text, final line ending included.
       {"```\naaa\n", {{NodeType::Code, 0, 8}}},
       // Indentation belongs to the block; a fence starts at its marker.
-      {"  # h\n   ```\n   x\n   ```\n",
-       {{NodeType::Heading, 0, 5}, {NodeType::Code, 9, 24}}},
+      {"  # h\n   ```\n   x\n   ```\n", {{NodeType::Heading, 0, 5}, {NodeType::Code, 9, 24}}},
       // Definitions at the start of a paragraph, and the paragraph after them.
       {"[a]: /u\nb\n", {{NodeType::Definition, 0, 7}, {NodeType::Paragraph, 8, 9}}},
       // A fence left open by the next item nests that item's list in the list; the next item
       // of the nested list's kind goes to the outer list, which takes that kind: "1)" starts a
       // new list after it.
       {"1) a\n   ```\n1. b\n1. c\n1) d\n",
-       {{NodeType::List, 0, 21}, {NodeType::ListItem, 0, 12}, {NodeType::Paragraph, 3, 4},
-        {NodeType::Code, 8, 12}, {NodeType::List, 12, 16}, {NodeType::ListItem, 12, 16},
-        {NodeType::Paragraph, 15, 16}, {NodeType::ListItem, 17, 21},
-        {NodeType::Paragraph, 20, 21}, {NodeType::List, 22, 26}, {NodeType::ListItem, 22, 26},
+       {{NodeType::List, 0, 21},
+        {NodeType::ListItem, 0, 12},
+        {NodeType::Paragraph, 3, 4},
+        {NodeType::Code, 8, 12},
+        {NodeType::List, 12, 16},
+        {NodeType::ListItem, 12, 16},
+        {NodeType::Paragraph, 15, 16},
+        {NodeType::ListItem, 17, 21},
+        {NodeType::Paragraph, 20, 21},
+        {NodeType::List, 22, 26},
+        {NodeType::ListItem, 22, 26},
         {NodeType::Paragraph, 25, 26}}},
       // A last line of spaces without a line ending closes no container, block quotes included.
       {"> a\n  ", {{NodeType::Blockquote, 0, 6}, {NodeType::Paragraph, 2, 3}}},
@@ -97,10 +108,10 @@ TEST(ToMdast, AnyBytesGiveRangesWithinTheText) {
   // character before a line's first run), each text at the very end of its own allocation so
   // that a read past it is a heap overflow under the sanitizers.
   const std::string_view texts[] = {
-      "[a\xE4]: /u\n\n[a\xE4]\n",  // label ends in a truncated sequence
+      "[a\xE4]: /u\n\n[a\xE4]\n",      // label ends in a truncated sequence
       "[\x80\xBF]\n\n[\x80\xBF]: /u",  // lone continuation bytes, definition last
       "[x\xF0\x9F\x98",                // truncated four-byte sequence at the end of the text
-      "*a\xC3*\xE4",                    // runs next to truncated sequences
+      "*a\xC3*\xE4",                   // runs next to truncated sequences
       "\xF0\x9F*a*\n\xE4*b*\xED\xA0\x80_c_\xF4",
       "> \xBF\n*a*\n\x80\x80\x80\x80\x80**b**",
   };

@@ -16,9 +16,15 @@ constexpr const char kChunkDoc[] =
     "the Chunk is the user frienlyl wrapper on the output text.\n"
     "it maintains enough context to provide value to the user, or so i hope...";
 
-Ref read_text(const ChunkValue& chunk) { return binding::new_str(chunk.text); }
-Ref read_start_index(const ChunkValue& chunk) { return binding::new_int(chunk.start_index); }
-Ref read_end_index(const ChunkValue& chunk) { return binding::new_int(chunk.end_index); }
+Ref read_text(const ChunkValue& chunk) {
+  return binding::new_str(chunk.text);
+}
+Ref read_start_index(const ChunkValue& chunk) {
+  return binding::new_int(chunk.start_index);
+}
+Ref read_end_index(const ChunkValue& chunk) {
+  return binding::new_int(chunk.end_index);
+}
 
 PyObject* chunk_repr(PyObject* self) noexcept {
   return binding::guard([self] {
@@ -35,8 +41,7 @@ PyGetSetDef chunk_properties[] = {
     binding::read_only_property("text", binding::property_getter<ChunkValue, read_text>),
     binding::read_only_property("start_index",
                                 binding::property_getter<ChunkValue, read_start_index>),
-    binding::read_only_property("end_index",
-                                binding::property_getter<ChunkValue, read_end_index>),
+    binding::read_only_property("end_index", binding::property_getter<ChunkValue, read_end_index>),
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -57,7 +62,9 @@ constinit binding::LazyClass chunk_lazy_class{"Chunk", make_chunk_class};
 
 }  // namespace
 
-PyTypeObject* chunk_class() { return chunk_lazy_class.get(); }
+PyTypeObject* chunk_class() {
+  return chunk_lazy_class.get();
+}
 
 Ref new_chunk_object(ChunkValue value) {
   return binding::new_instance(chunk_class(), std::move(value));

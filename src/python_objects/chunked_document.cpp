@@ -34,16 +34,16 @@ Ref read_punishment_breakdown(const ChunkedDocumentValue& document) {
 PyObject* chunked_document_repr(PyObject* self) noexcept {
   return binding::guard([self] {
     const ChunkedDocumentValue& document = binding::value_of<ChunkedDocumentValue>(self);
-    return binding::new_str("ChunkedDocument(chunk_count=" +
-                            std::to_string(document.chunks.size()) + ")");
+    return binding::new_str(
+        "ChunkedDocument(chunk_count=" + std::to_string(document.chunks.size()) + ")");
   });
 }
 
 PyGetSetDef chunked_document_properties[] = {
     binding::read_only_property("chunks",
                                 binding::property_getter<ChunkedDocumentValue, read_chunks>),
-    binding::read_only_property(
-        "punishments", binding::property_getter<ChunkedDocumentValue, read_punishments>),
+    binding::read_only_property("punishments",
+                                binding::property_getter<ChunkedDocumentValue, read_punishments>),
     binding::read_only_property(
         "punishment_breakdown",
         binding::property_getter<ChunkedDocumentValue, read_punishment_breakdown>),
@@ -60,8 +60,8 @@ PyType_Slot chunked_document_slots[] = {
 
 Ref make_chunked_document_class() {
   return binding::make_class("builtins.ChunkedDocument",
-                             binding::instance_size<ChunkedDocumentValue>(),
-                             chunked_document_slots, /*instantiable=*/false);
+                             binding::instance_size<ChunkedDocumentValue>(), chunked_document_slots,
+                             /*instantiable=*/false);
 }
 
 constinit binding::LazyClass chunked_document_lazy_class{"ChunkedDocument",

@@ -57,11 +57,12 @@ constexpr binding::FunctionDescription kChunkerNew{"Chunker", "__new__", kChunke
 
 constexpr const char* kGetChunksParameters[] = {"text",  "chunk_size", "granularity",
                                                 "model", "overlap",    "return_vectors"};
-constexpr binding::FunctionDescription kGetChunks{"Chunker", "get_chunks", kGetChunksParameters,
-                                                  2};
+constexpr binding::FunctionDescription kGetChunks{"Chunker", "get_chunks", kGetChunksParameters, 2};
 
 // True for a UTF-8 continuation byte (0x80 to 0xBF): one that no character starts with.
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool is_continuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
 
 // True when `position` splits no character of `text`: 0, the end, or a byte that is no
 // continuation byte. Positions beyond the end are none.
@@ -205,17 +206,15 @@ constinit binding::LazyClass chunker_lazy_class{"Chunker", make_chunker_class};
 }  // namespace
 
 ChunkedDocumentValue ChunkerValue::get_chunks(std::string_view text, std::uint64_t chunk_size,
-                                              std::string_view granularity,
-                                              std::string_view model, std::uint64_t overlap,
-                                              bool return_vectors) const {
+                                              std::string_view granularity, std::string_view model,
+                                              std::uint64_t overlap, bool return_vectors) const {
   std::optional<std::span<const rule_manager::rules::Rule>> own_rules;
   if (!rules.empty()) own_rules = std::span<const rule_manager::rules::Rule>(rules);
   rule_manager::PunishmentVector punishment_vector =
       rule_manager::RuleManager::build_punishment_vector(md_parser::MdParser::parse(text),
                                                          text.size(), own_rules, return_vectors);
 
-  const auto optimiser =
-      chunk_optimiser::ChunkOptimiser::new_(text, punishment_vector, model);
+  const auto optimiser = chunk_optimiser::ChunkOptimiser::new_(text, punishment_vector, model);
   bool use_tokens = false;
   if (granularity == "tokens") {
     use_tokens = true;
@@ -241,6 +240,8 @@ ChunkedDocumentValue ChunkerValue::get_chunks(std::string_view text, std::uint64
   return document;
 }
 
-PyTypeObject* chunker_class() { return chunker_lazy_class.get(); }
+PyTypeObject* chunker_class() {
+  return chunker_lazy_class.get();
+}
 
 }  // namespace velmic::python_objects

@@ -50,7 +50,9 @@ struct NodeTypeClass {
 
 binding::ProcessOnce<NodeTypeClass> node_type_state;
 
-std::size_t index_of(NodeType type) { return static_cast<std::size_t>(type); }
+std::size_t index_of(NodeType type) {
+  return static_cast<std::size_t>(type);
+}
 
 PyObject* node_type_repr(PyObject* self) noexcept {
   return binding::guard([self] {
@@ -117,11 +119,15 @@ NodeTypeClass make_node_type_class() {
   return made;
 }
 
-const NodeTypeClass& node_type_class_state() { return node_type_state.get(make_node_type_class); }
+const NodeTypeClass& node_type_class_state() {
+  return node_type_state.get(make_node_type_class);
+}
 
 }  // namespace
 
-PyTypeObject* node_type_class() { return node_type_class_state().type; }
+PyTypeObject* node_type_class() {
+  return node_type_class_state().type;
+}
 
 Ref node_type_object(NodeType type) {
   return Ref::borrow(node_type_class_state().values[index_of(type)]);

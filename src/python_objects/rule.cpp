@@ -49,30 +49,36 @@ PyObject* rule_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcep
         "off_punishment", [&] { return std::string(binding::utf8_of(arguments[3])); });
     const std::uint64_t off_scale =
         convert_argument("off_scale", [&] { return binding::u64_of(arguments[4]); });
-    return binding::new_instance(
-        type, RuleFields::new_(nodetype, std::move(on_punishment), on_scale,
-                               std::move(off_punishment), off_scale));
+    return binding::new_instance(type,
+                                 RuleFields::new_(nodetype, std::move(on_punishment), on_scale,
+                                                  std::move(off_punishment), off_scale));
   });
 }
 
-Ref read_nodetype(const RuleFields& fields) { return node_type_object(fields.nodetype); }
-Ref read_on_punishment(const RuleFields& fields) { return binding::new_str(fields.on_punishment); }
-Ref read_on_scale(const RuleFields& fields) { return binding::new_int(fields.on_scale); }
+Ref read_nodetype(const RuleFields& fields) {
+  return node_type_object(fields.nodetype);
+}
+Ref read_on_punishment(const RuleFields& fields) {
+  return binding::new_str(fields.on_punishment);
+}
+Ref read_on_scale(const RuleFields& fields) {
+  return binding::new_int(fields.on_scale);
+}
 Ref read_off_punishment(const RuleFields& fields) {
   return binding::new_str(fields.off_punishment);
 }
-Ref read_off_scale(const RuleFields& fields) { return binding::new_int(fields.off_scale); }
+Ref read_off_scale(const RuleFields& fields) {
+  return binding::new_int(fields.off_scale);
+}
 
 PyGetSetDef rule_properties[] = {
-    binding::read_only_property("nodetype",
-                                binding::property_getter<RuleFields, read_nodetype>),
+    binding::read_only_property("nodetype", binding::property_getter<RuleFields, read_nodetype>),
     binding::read_only_property("on_punishment",
                                 binding::property_getter<RuleFields, read_on_punishment>),
     binding::read_only_property("on_scale", binding::property_getter<RuleFields, read_on_scale>),
     binding::read_only_property("off_punishment",
                                 binding::property_getter<RuleFields, read_off_punishment>),
-    binding::read_only_property("off_scale",
-                                binding::property_getter<RuleFields, read_off_scale>),
+    binding::read_only_property("off_scale", binding::property_getter<RuleFields, read_off_scale>),
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -109,11 +115,13 @@ const RuleFields& RuleFields::extract(PyObject* object) {
 }
 
 rule_manager::rules::Rule try_from(const RuleFields& fields) {
-  return rule_manager::rules::Rule{
-      static_cast<std::uint8_t>(fields.nodetype), *lookup_punishment(fields.on_punishment),
-      fields.on_scale, *lookup_punishment(fields.off_punishment), fields.off_scale};
+  return rule_manager::rules::Rule{static_cast<std::uint8_t>(fields.nodetype),
+                                   *lookup_punishment(fields.on_punishment), fields.on_scale,
+                                   *lookup_punishment(fields.off_punishment), fields.off_scale};
 }
 
-PyTypeObject* rule_class() { return rule_lazy_class.get(); }
+PyTypeObject* rule_class() {
+  return rule_lazy_class.get();
+}
 
 }  // namespace velmic::python_objects

@@ -11,18 +11,44 @@ namespace {
 TEST(Unicode, GeneralCategoryOfSampleCharacters) {
   using G = GeneralCategory;
   const std::pair<char32_t, G> cases[] = {
-      {U'A', G::Lu},     {U'a', G::Ll},     {0x01C5, G::Lt},   {0x02B0, G::Lm},
-      {0x4E2D, G::Lo},   {0x0300, G::Mn},   {0x0903, G::Mc},   {0x20DD, G::Me},
-      {U'7', G::Nd},     {0x2160, G::Nl},   {0x00B2, G::No},   {U'_', G::Pc},
-      {U'-', G::Pd},     {U'(', G::Ps},     {U')', G::Pe},     {0x00AB, G::Pi},
-      {0x00BB, G::Pf},   {U'!', G::Po},     {U'+', G::Sm},     {U'$', G::Sc},
-      {U'^', G::Sk},     {0x1F600, G::So},  {0x3000, G::Zs},   {0x2028, G::Zl},
-      {0x2029, G::Zp},   {0x0000, G::Cc},   {0x200B, G::Cf},   {0xD800, G::Cs},
-      {0xE000, G::Co},   {0x0378, G::Cn},   {0x10FFFF, G::Cn}, {0x110000, G::Cn},
+      {U'A', G::Lu},
+      {U'a', G::Ll},
+      {0x01C5, G::Lt},
+      {0x02B0, G::Lm},
+      {0x4E2D, G::Lo},
+      {0x0300, G::Mn},
+      {0x0903, G::Mc},
+      {0x20DD, G::Me},
+      {U'7', G::Nd},
+      {0x2160, G::Nl},
+      {0x00B2, G::No},
+      {U'_', G::Pc},
+      {U'-', G::Pd},
+      {U'(', G::Ps},
+      {U')', G::Pe},
+      {0x00AB, G::Pi},
+      {0x00BB, G::Pf},
+      {U'!', G::Po},
+      {U'+', G::Sm},
+      {U'$', G::Sc},
+      {U'^', G::Sk},
+      {0x1F600, G::So},
+      {0x3000, G::Zs},
+      {0x2028, G::Zl},
+      {0x2029, G::Zp},
+      {0x0000, G::Cc},
+      {0x200B, G::Cf},
+      {0xD800, G::Cs},
+      {0xE000, G::Co},
+      {0x0378, G::Cn},
+      {0x10FFFF, G::Cn},
+      {0x110000, G::Cn},
       // New in Unicode 16.0: Garay letters and the Egyptian hieroglyphs extension.
-      {0x10D50, G::Lu},  {0x13460, G::Lo},
+      {0x10D50, G::Lu},
+      {0x13460, G::Lo},
   };
-  for (auto [c, expected] : cases) EXPECT_EQ(general_category(c), expected) << std::hex << static_cast<std::uint32_t>(c);
+  for (auto [c, expected] : cases)
+    EXPECT_EQ(general_category(c), expected) << std::hex << static_cast<std::uint32_t>(c);
 }
 
 TEST(Unicode, WhiteSpaceProperty) {
@@ -54,17 +80,27 @@ TEST(Unicode, CheckedDecodingStaysWithinTheText) {
     std::uint32_t length;
   };
   const Case forward[] = {
-      {"\xF0\x9F\x98\x80", 0, 0x1F600, 4}, {"\xC3\xA9", 0, 0xE9, 2},
-      {"\xEF\xBF\xBF", 0, 0xFFFF, 3},      {"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4},
-      {"a\xC3", 1, 0xFFFD, 1},              // truncated at the end
-      {"\xE4\xB8", 0, 0xFFFD, 1},           {"\xF0\x9F\x98", 0, 0xFFFD, 1},
-      {"\x80", 0, 0xFFFD, 1},               // lone continuation byte
-      {"\xC3" "a", 0, 0xFFFD, 1},           // no continuation byte
-      {"\xE4\xB8" "a", 0, 0xFFFD, 1},       {"\xC0\x80", 0, 0xFFFD, 1},  // overlong
-      {"\xE0\x9F\xBF", 0, 0xFFFD, 1},       {"\xF0\x8F\xBF\xBF", 0, 0xFFFD, 1},
-      {"\xED\xA0\x80", 0, 0xFFFD, 1},       // surrogate
-      {"\xF4\x90\x80\x80", 0, 0xFFFD, 1},   // past U+10FFFF
-      {"\xF5\x80\x80\x80", 0, 0xFFFD, 1},   {"\xFF", 0, 0xFFFD, 1},
+      {"\xF0\x9F\x98\x80", 0, 0x1F600, 4},
+      {"\xC3\xA9", 0, 0xE9, 2},
+      {"\xEF\xBF\xBF", 0, 0xFFFF, 3},
+      {"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4},
+      {"a\xC3", 1, 0xFFFD, 1},  // truncated at the end
+      {"\xE4\xB8", 0, 0xFFFD, 1},
+      {"\xF0\x9F\x98", 0, 0xFFFD, 1},
+      {"\x80", 0, 0xFFFD, 1},  // lone continuation byte
+      {"\xC3"
+       "a",
+       0, 0xFFFD, 1},  // no continuation byte
+      {"\xE4\xB8"
+       "a",
+       0, 0xFFFD, 1},
+      {"\xC0\x80", 0, 0xFFFD, 1},  // overlong
+      {"\xE0\x9F\xBF", 0, 0xFFFD, 1},
+      {"\xF0\x8F\xBF\xBF", 0, 0xFFFD, 1},
+      {"\xED\xA0\x80", 0, 0xFFFD, 1},      // surrogate
+      {"\xF4\x90\x80\x80", 0, 0xFFFD, 1},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0xFFFD, 1},
+      {"\xFF", 0, 0xFFFD, 1},
   };
   for (const Case& c : forward) {
     auto buffer = std::make_unique<char[]>(c.text.size());
@@ -75,11 +111,12 @@ TEST(Unicode, CheckedDecodingStaysWithinTheText) {
   }
   // {text, pos, value, length} for decode_utf8_before_checked: the sequence must end at pos.
   const Case backward[] = {
-      {"a\xF0\x9F\x98\x80", 5, 0x1F600, 4}, {"\xC3\xA9", 2, 0xE9, 2},
-      {"a\xE4\xB8", 3, 0xFFFD, 1},            // truncated: only its last byte
+      {"a\xF0\x9F\x98\x80", 5, 0x1F600, 4},
+      {"\xC3\xA9", 2, 0xE9, 2},
+      {"a\xE4\xB8", 3, 0xFFFD, 1},                 // truncated: only its last byte
       {"\x80\x80\x80\x80\x80\x80", 6, 0xFFFD, 1},  // continuation bytes without a lead
-      {"\xC3\xA9\x80", 3, 0xFFFD, 1},          // one continuation byte too many
-      {"\xE4\xB8\xAD", 2, 0xFFFD, 1},          // pos inside a sequence
+      {"\xC3\xA9\x80", 3, 0xFFFD, 1},              // one continuation byte too many
+      {"\xE4\xB8\xAD", 2, 0xFFFD, 1},              // pos inside a sequence
   };
   for (const Case& c : backward) {
     auto buffer = std::make_unique<char[]>(c.text.size());

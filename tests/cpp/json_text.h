@@ -47,11 +47,21 @@ inline std::optional<std::string> json_string_member(std::string_view line, std:
     const char escape = line[i + 1];
     i += 2;
     switch (escape) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
       case 'u': {
         char32_t c = hex4(i);
         i += 4;
@@ -66,7 +76,8 @@ inline std::optional<std::string> json_string_member(std::string_view line, std:
         append_utf8(out, c);
         break;
       }
-      default: out += escape;  // \" \\ \/
+      default:
+        out += escape;  // \" \\ \/
     }
   }
   return out;
