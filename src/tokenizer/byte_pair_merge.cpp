@@ -27,8 +27,6 @@
 namespace velmic::tokenizer {
 namespace {
 
-constexpr Rank kNoRank = 0xFFFFFFFFu;
-
 // Longest piece merged by the scan form.
 constexpr std::size_t kScanLimit = 128;
 
@@ -37,7 +35,7 @@ const unsigned char* bytes_of(std::string_view piece) {
 }
 
 Rank rank_of(const RankTable& table, const unsigned char* data, std::uint32_t begin, std::uint32_t end) {
-  return table.find(data + begin, end - begin).value_or(kNoRank);
+  return table.rank_of(data + begin, end - begin);
 }
 
 struct ScanPart {
@@ -139,8 +137,8 @@ void merge_by_heap(const RankTable& table, std::string_view piece, std::vector<R
 }
 
 void encode_piece(const RankTable& table, std::string_view piece, std::vector<Rank>& tokens) {
-  if (const auto whole = table.find(bytes_of(piece), piece.size())) {
-    tokens.push_back(*whole);
+  if (const Rank whole = table.rank_of(bytes_of(piece), piece.size()); whole != kNoRank) {
+    tokens.push_back(whole);
   } else if (piece.size() <= kScanLimit) {
     std::array<ScanPart, kScanLimit> parts;
     merge_parts_by_scan(table, piece, parts.data(), tokens);

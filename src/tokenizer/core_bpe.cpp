@@ -13,6 +13,9 @@ constinit const CoreBPE kP50kBase{kP50kBaseRanks, SplitPattern::R50k};
 constinit const CoreBPE kCl100kBase{kCl100kBaseRanks, SplitPattern::Cl100k};
 constinit const CoreBPE kO200kBase{kO200kBaseRanks, SplitPattern::O200k};
 
+// How many pieces ahead encode_ordinary starts loading the slot of a piece's whole-piece lookup.
+constexpr std::size_t kPrefetchDistance = 8;
+
 }  // namespace
 
 bool is_utf8(std::string_view bytes) {
@@ -83,10 +86,15 @@ std::vector<Rank> CoreBPE::encode_ordinary(std::string_view text) const {
   std::vector<Rank> tokens;
   // About one token per four bytes of English text.
   tokens.reserve(text.size() / 4 + 1);
-  std::uint32_t start = 0;
-  for (const std::uint32_t end : piece_ends) {
-    encode_piece(*ranks_, text.substr(start, end - start), tokens);
-    start = end;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t count = piece_ends.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kPrefetchDistance < count) {
+      const std::uint32_t ahead_start = piece_ends[i + kPrefetchDistance - 1];
+      ranks_->prefetch(bytes + ahead_start, piece_ends[i + kPrefetchDistance] - ahead_start);
+    }
+    const std::uint32_t start = i == 0 ? 0 : piece_ends[i - 1];
+    encode_piece(*ranks_, text.substr(start, piece_ends[i] - start), tokens);
   }
   return tokens;
 }

@@ -7,12 +7,23 @@
 // - `offsets`: rank_count + 1 entries; token r is bytes[offsets[r], offsets[r + 1]). A rank that
 //   the encoding leaves unused (p50k_base has none at 50256) has an empty token;
 // - `slots`: an open-addressing hash table (linear probing, load below one half) from token
-//   bytes to rank. A slot holds the rank in its low kRankBits bits and the top kTagBits bits of
-//   the token's hash above them, so a probe rarely touches the token bytes of a different token;
-//   kEmptySlot marks a free slot;
-// - `byte_ranks`: the rank of each single byte (every byte is a token in every encoding).
+//   bytes to rank. A RankSlot holds the token's first eight bytes, its length, its rank and
+//   where its bytes start, so a lookup of a token of up to eight bytes (nine pieces in ten of
+//   real text) reads one slot and nothing else, and a longer one reads only the bytes past the
+//   eighth;
+// - `byte_ranks`: the rank of each single byte (every byte is a token in every encoding);
+// - `pair_ranks`: 65,536 entries, the rank of each two-byte string (first byte in the low eight
+//   bits of the index) or kNoRank. The merge starts by looking up every adjacent byte pair of a
+//   piece; read directly, without hashing or probing, those lookups took ?? of o200k_base's
+//   encode time over real-documents.jsonl.
 //
-// token_hash is shared by the generator and the lookup: both must agree bit for bit.
+// Why the slot carries the bytes: with slots of a rank and a hash tag only, each lookup read
+// three cache lines one after the other (slot, offsets, bytes) and missed the cache on most of
+// them; o200k_base over real-documents.jsonl went from 66 to ?? MB/s (prof harness, -O2) when
+// the slots grew from 4 to 16 bytes and took the bytes in.
+//
+// token_head and token_hash are shared by the generator and the lookup: both must agree bit for
+// bit.
 #pragma once
 
 #include <cstddef>
@@ -25,39 +36,57 @@ namespace velmic::tokenizer {
 
 using Rank = std::uint32_t;
 
-inline constexpr unsigned kRankBits = 18;  // o200k_base has 199,998 ranks < 2^18
-inline constexpr unsigned kTagBits = 32 - kRankBits;
-inline constexpr std::uint32_t kRankMask = (1u << kRankBits) - 1;
-inline constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
+inline constexpr Rank kNoRank = 0xFFFFFFFFu;  // what rank_of gives for bytes that are no token
+inline constexpr unsigned kRankBits = 24;  // a slot keeps the rank above an 8-bit length
 inline constexpr std::size_t kMaxTokenLength = 128;  // the longest token of all four tables
+inline constexpr std::size_t kHeadLength = 8;  // token bytes kept in a slot
 
-// A 64-bit hash of a byte string, cheap for the short strings the merge looks up.
-inline std::uint64_t token_hash(const unsigned char* data, std::size_t length) {
-  constexpr std::uint64_t kMul1 = 0x9E3779B97F4A7C15ull;
-  constexpr std::uint64_t kMul2 = 0xBF58476D1CE4E5B9ull;
-  std::uint64_t h = (length + 1) * kMul1;
-  while (length >= 8) {
+struct RankSlot {
+  std::uint64_t head;              // token_head of the token
+  std::uint32_t offset;            // where the token's bytes start in `bytes`
+  std::uint32_t rank_and_length;   // rank << 8 | length; 0 for a free slot
+};
+static_assert(sizeof(RankSlot) == 16);
+
+// The first min(length, 8) bytes of data as a little-endian word, zero above them; reads no
+// byte past data[length - 1]. Precondition: length >= 1.
+inline std::uint64_t token_head(const unsigned char* data, std::size_t length) {
+  if (length >= 8) {
     std::uint64_t word;
     std::memcpy(&word, data, 8);
-    h = (h ^ word) * kMul2;
-    h ^= h >> 31;
-    data += 8;
-    length -= 8;
+    return word;
   }
-  std::uint64_t tail = 0;
   if (length >= 4) {
-    // Two overlapping 4-byte loads cover 4 to 7 bytes.
+    // Two overlapping 4-byte loads cover 4 to 7 bytes; the overlap ORs equal bytes.
     std::uint32_t low;
     std::uint32_t high;
     std::memcpy(&low, data, 4);
     std::memcpy(&high, data + length - 4, 4);
-    tail = low | (std::uint64_t{high} << 32);
-  } else if (length > 0) {
-    tail = data[0] | (std::uint64_t{data[length / 2]} << 8) | (std::uint64_t{data[length - 1]} << 16);
+    return low | (std::uint64_t{high} << (8 * (length - 4)));
   }
-  h = (h ^ tail) * kMul1;
+  return data[0] | (std::uint64_t{data[length / 2]} << (8 * (length / 2))) |
+         (std::uint64_t{data[length - 1]} << (8 * (length - 1)));
+}
+
+// A 64-bit hash of a byte string given its token_head: cheap for the short strings the merge
+// looks up. Precondition: length >= 1.
+inline std::uint64_t token_hash(std::uint64_t head, const unsigned char* data, std::size_t length) {
+  constexpr std::uint64_t kMul1 = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kMul2 = 0xBF58476D1CE4E5B9ull;
+  std::uint64_t h = (head ^ (length * kMul1)) * kMul2;
+  if (length > 8) {
+    // The words past the head; the last one overlaps its predecessor rather than running past
+    // the end.
+    for (std::size_t at = 8;; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + (at + 8 <= length ? at : length - 8), 8);
+      h ^= h >> 31;
+      h = (h ^ word) * kMul1;
+      if (at + 8 >= length) break;
+    }
+  }
   h ^= h >> 29;
-  h *= kMul2;
+  h *= kMul1;
   return h ^ (h >> 32);
 }
 
@@ -90,9 +119,10 @@ struct RankTable {
   std::uint32_t rank_count;
   std::uint32_t slot_mask;  // slot count - 1, a power of two minus one
   const std::uint32_t* offsets;
-  const std::uint32_t* slots;
+  const RankSlot* slots;
   const unsigned char* bytes;
   const std::uint32_t* byte_ranks;  // 256 entries
+  const std::uint32_t* pair_ranks;  // 65,536 entries
 
   std::string_view token(Rank rank) const {
     return {reinterpret_cast<const char*>(bytes) + offsets[rank], offsets[rank + 1] - offsets[rank]};
@@ -100,18 +130,35 @@ struct RankTable {
 
   // The rank of the token whose bytes are data[0, length), if there is one.
   std::optional<Rank> find(const unsigned char* data, std::size_t length) const {
-    if (length > kMaxTokenLength) return std::nullopt;
+    const Rank rank = rank_of(data, length);
+    if (rank == kNoRank) return std::nullopt;
+    return rank;
+  }
+
+  // Starts loading the slot where rank_of(data, length) will begin its probe.
+  void prefetch(const unsigned char* data, std::size_t length) const {
+    if (length < 3 || length > kMaxTokenLength) return;
+    const std::uint64_t head = token_head(data, length);
+    __builtin_prefetch(&slots[static_cast<std::uint32_t>(token_hash(head, data, length)) & slot_mask]);
+  }
+
+  // find() for the merge loops: kNoRank when there is no such token. Returning a plain word
+  // matters: the optional came back through the stack as two narrow stores read by one wide
+  // load, a store-forwarding stall that perf put at a fifth of all encode time.
+  Rank rank_of(const unsigned char* data, std::size_t length) const {
+    if (length > kMaxTokenLength) return kNoRank;
     if (length == 1) return byte_ranks[data[0]];
-    const std::uint64_t h = token_hash(data, length);
-    const std::uint32_t tag = static_cast<std::uint32_t>(h >> (64 - kTagBits));
-    for (std::uint32_t i = static_cast<std::uint32_t>(h) & slot_mask;; i = (i + 1) & slot_mask) {
-      const std::uint32_t slot = slots[i];
-      if (slot == kEmptySlot) return std::nullopt;
-      if ((slot >> kRankBits) != tag) continue;
-      const Rank rank = slot & kRankMask;
-      if (offsets[rank + 1] - offsets[rank] == length &&
-          same_bytes(bytes + offsets[rank], data, length)) {
-        return rank;
+    if (length == 2) return pair_ranks[data[0] | (data[1] << 8)];
+    const std::uint64_t head = token_head(data, length);
+    const auto wanted_length = static_cast<std::uint32_t>(length);
+    for (auto i = static_cast<std::uint32_t>(token_hash(head, data, length)) & slot_mask;;
+         i = (i + 1) & slot_mask) {
+      const RankSlot& slot = slots[i];
+      if (slot.rank_and_length == 0) return kNoRank;
+      if (slot.head != head || (slot.rank_and_length & 0xFF) != wanted_length) continue;
+      if (length <= kHeadLength ||
+          same_bytes(bytes + slot.offset + kHeadLength, data + kHeadLength, length - kHeadLength)) {
+        return slot.rank_and_length >> 8;
       }
     }
   }

@@ -4,8 +4,8 @@
 //
 // For each NAME it reads the rank file ("BASE64 RANK\n" lines, data/encodings/NAME.tiktoken),
 // decodes the tokens and writes OUT_DIR/NAME.bin: the token offsets, the hash slots, the ranks
-// of the single bytes and the token bytes, in that order, as little-endian 32-bit words and raw
-// bytes. It then writes OUT_DIR/rank_tables_data.cpp, which embeds each .bin with the
+// of the single bytes, the ranks of the byte pairs and the token bytes, in that order, as little-endian words (32-bit, and
+// each slot a 64-bit head, a 32-bit offset and a 32-bit rank and length) and raw bytes. It then writes OUT_DIR/rank_tables_data.cpp, which embeds each .bin with the
 // assembler's .incbin (a 2 MB table compiles in milliseconds, where an array initialiser of the
 // same size takes seconds) and defines the RankTable objects over it.
 //
@@ -26,11 +26,13 @@
 
 namespace {
 
-using velmic::tokenizer::kEmptySlot;
 using velmic::tokenizer::kMaxTokenLength;
 using velmic::tokenizer::kRankBits;
-using velmic::tokenizer::kTagBits;
+using velmic::tokenizer::RankSlot;
 using velmic::tokenizer::token_hash;
+using velmic::tokenizer::token_head;
+
+constexpr std::uint32_t kNoByteRank = 0xFFFFFFFFu;
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
@@ -70,8 +72,9 @@ std::string decode_base64(const std::string& text) {
 
 struct Table {
   std::vector<std::uint32_t> offsets;
-  std::vector<std::uint32_t> slots;
+  std::vector<RankSlot> slots;
   std::vector<std::uint32_t> byte_ranks;
+  std::vector<std::uint32_t> pair_ranks;
   std::string bytes;
 };
 
@@ -86,7 +89,7 @@ Table build_table(const std::string& rank_file) {
     if (space == std::string::npos) fail(rank_file + ": bad line: " + line);
     const std::string token = decode_base64(line.substr(0, space));
     const unsigned long rank = std::stoul(line.substr(space + 1));
-    if (rank >= (1u << kRankBits) - 1) fail(rank_file + ": rank too large: " + line);
+    if (rank >= (1u << kRankBits)) fail(rank_file + ": rank too large: " + line);
     if (token.empty() || token.size() > kMaxTokenLength) fail(rank_file + ": bad token length: " + line);
     if (rank >= tokens.size()) {
       tokens.resize(rank + 1);
@@ -107,34 +110,43 @@ Table build_table(const std::string& rank_file) {
 
   std::uint32_t slot_count = 1;
   while (slot_count < 2 * rank_count) slot_count *= 2;
-  table.slots.assign(slot_count, kEmptySlot);
-  table.byte_ranks.assign(256, kEmptySlot);
+  table.slots.assign(slot_count, RankSlot{0, 0, 0});
+  table.byte_ranks.assign(256, kNoByteRank);
+  table.pair_ranks.assign(65536, velmic::tokenizer::kNoRank);
   for (std::uint32_t rank = 0; rank < rank_count; ++rank) {
     if (!present[rank]) continue;
     const auto* data = reinterpret_cast<const unsigned char*>(tokens[rank].data());
     const std::size_t length = tokens[rank].size();
     if (length == 1) table.byte_ranks[data[0]] = rank;
-    const std::uint64_t h = token_hash(data, length);
-    const auto tag = static_cast<std::uint32_t>(h >> (64 - kTagBits));
-    std::uint32_t i = static_cast<std::uint32_t>(h) & (slot_count - 1);
-    while (table.slots[i] != kEmptySlot) {
-      const std::uint32_t other = table.slots[i] & ((1u << kRankBits) - 1);
+    if (length == 2) table.pair_ranks[data[0] | (data[1] << 8)] = rank;
+    const std::uint64_t head = token_head(data, length);
+    std::uint32_t i = static_cast<std::uint32_t>(token_hash(head, data, length)) & (slot_count - 1);
+    while (table.slots[i].rank_and_length != 0) {
+      const std::uint32_t other = table.slots[i].rank_and_length >> 8;
       if (tokens[other] == tokens[rank]) fail(rank_file + ": token given twice, rank " + std::to_string(rank));
       i = (i + 1) & (slot_count - 1);
     }
-    table.slots[i] = (tag << kRankBits) | rank;
+    table.slots[i] = {head, table.offsets[rank], (rank << 8) | static_cast<std::uint32_t>(length)};
   }
   for (int b = 0; b < 256; ++b) {
-    if (table.byte_ranks[b] == kEmptySlot) fail(rank_file + ": no token for byte " + std::to_string(b));
+    if (table.byte_ranks[b] == kNoByteRank) fail(rank_file + ": no token for byte " + std::to_string(b));
   }
   return table;
 }
 
+void write_word(std::ofstream& out, std::uint64_t word, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(word >> (8 * i)));
+}
+
 void write_words(std::ofstream& out, const std::vector<std::uint32_t>& words) {
-  for (const std::uint32_t w : words) {
-    const char le[4] = {static_cast<char>(w), static_cast<char>(w >> 8), static_cast<char>(w >> 16),
-                        static_cast<char>(w >> 24)};
-    out.write(le, 4);
+  for (const std::uint32_t w : words) write_word(out, w, 4);
+}
+
+void write_slots(std::ofstream& out, const std::vector<RankSlot>& slots) {
+  for (const RankSlot& slot : slots) {
+    write_word(out, slot.head, 8);
+    write_word(out, slot.offset, 4);
+    write_word(out, slot.rank_and_length, 4);
   }
 }
 
@@ -180,16 +192,17 @@ int main(int argc, char** argv) try {
     const std::string bin_path = out_dir + "/" + name + ".bin";
     std::ofstream bin(bin_path, std::ios::binary | std::ios::trunc);
     write_words(bin, table.offsets);
-    write_words(bin, table.slots);
+    write_slots(bin, table.slots);
     write_words(bin, table.byte_ranks);
+    write_words(bin, table.pair_ranks);
     bin.write(table.bytes.data(), static_cast<std::streamsize>(table.bytes.size()));
     if (!bin.flush()) fail("cannot write " + bin_path);
 
-    const std::size_t sizes[4] = {table.offsets.size() * 4, table.slots.size() * 4, 256 * 4,
-                                  table.bytes.size()};
-    const char* parts[4] = {"offsets", "slots", "byte_ranks", "bytes"};
+    const std::size_t sizes[5] = {table.offsets.size() * 4, table.slots.size() * sizeof(RankSlot), 256 * 4,
+                                  65536 * 4, table.bytes.size()};
+    const char* parts[5] = {"offsets", "slots", "byte_ranks", "pair_ranks", "bytes"};
     std::size_t skip = 0;
-    for (int p = 0; p < 4; ++p) {
+    for (int p = 0; p < 5; ++p) {
       const std::string symbol = "velmic_rank_table_" + name + "_" + parts[p];
       assembly << "    \".balign 64\\n\"\n"
                << "    \".globl " << symbol << "\\n\"\n"
@@ -200,13 +213,14 @@ int main(int argc, char** argv) try {
                << "    \".incbin " << quoted_for_assembler(bin_path) << ", " << skip << ", " << sizes[p]
                << "\\n\"\n";
       skip += sizes[p];
-      declarations << "extern \"C\" const " << (p == 3 ? "unsigned char " : "std::uint32_t ") << symbol
-                   << "[];\n";
+      const char* type = p == 1 ? "velmic::tokenizer::RankSlot " : p == 4 ? "unsigned char " : "std::uint32_t ";
+      declarations << "extern \"C\" const " << type << symbol << "[];\n";
     }
     const std::string prefix = "velmic_rank_table_" + name + "_";
     definitions << "constinit const RankTable k" << camel_case(name) << "Ranks{"
                 << table.offsets.size() - 1 << "u, " << table.slots.size() - 1 << "u, " << prefix
-                << "offsets, " << prefix << "slots, " << prefix << "bytes, " << prefix << "byte_ranks};\n";
+                << "offsets, " << prefix << "slots, " << prefix << "bytes, " << prefix << "byte_ranks, " << prefix
+                << "pair_ranks};\n";
   }
 
   const std::string cpp_path = out_dir + "/rank_tables_data.cpp";
