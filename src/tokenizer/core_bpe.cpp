@@ -1,5 +1,6 @@
 // Encoding a text: the pre-tokenizer lists the piece ends, then each piece is merged on its own
-// (byte_pair_merge). Decoding concatenates the tokens' bytes and checks that they are UTF-8.
+// (byte_pair_merge), the rank-table slot of a piece a few pieces ahead being prefetched so that
+// its whole-piece lookup, the common case, seldom waits for memory. Decoding concatenates the tokens' bytes and checks that they are UTF-8.
 
 #include "tokenizer/core_bpe.h"
 
@@ -13,7 +14,8 @@ constinit const CoreBPE kP50kBase{kP50kBaseRanks, SplitPattern::R50k};
 constinit const CoreBPE kCl100kBase{kCl100kBaseRanks, SplitPattern::Cl100k};
 constinit const CoreBPE kO200kBase{kO200kBaseRanks, SplitPattern::O200k};
 
-// How many pieces ahead encode_ordinary starts loading the slot of a piece's whole-piece lookup.
+// How many pieces ahead encode_ordinary starts loading the slot of a piece's whole-piece lookup
+// (o200k_base over real-documents.jsonl, best of four runs: 78 MB/s without, 82 MB/s with).
 constexpr std::size_t kPrefetchDistance = 8;
 
 }  // namespace

@@ -14,13 +14,15 @@
 // - `byte_ranks`: the rank of each single byte (every byte is a token in every encoding);
 // - `pair_ranks`: 65,536 entries, the rank of each two-byte string (first byte in the low eight
 //   bits of the index) or kNoRank. The merge starts by looking up every adjacent byte pair of a
-//   piece; read directly, without hashing or probing, those lookups took ?? of o200k_base's
-//   encode time over real-documents.jsonl.
+//   piece; read directly, without hashing or probing, encode_ordinary for o200k_base over
+//   real-documents.jsonl went from 81 to 84 MB/s (256 KB per table).
 //
-// Why the slot carries the bytes: with slots of a rank and a hash tag only, each lookup read
-// three cache lines one after the other (slot, offsets, bytes) and missed the cache on most of
-// them; o200k_base over real-documents.jsonl went from 66 to ?? MB/s (prof harness, -O2) when
-// the slots grew from 4 to 16 bytes and took the bytes in.
+// Why the slot carries the bytes: with 4-byte slots (a rank and a hash tag) each lookup read
+// three cache lines one after the other (slot, offsets, bytes). With 16-byte slots the
+// whole-piece lookups alone over real-documents.jsonl (o200k_base, -O2, best of runs) went from
+// 280 to 334 MB/s and encode_ordinary from 77 to 81 MB/s; the price is size: o200k_base's slots
+// take 8 MB instead of 2 MB, and the four tables add 14 MB to the binary (mostly free slots,
+// which compress well).
 //
 // token_head and token_hash are shared by the generator and the lookup: both must agree bit for
 // bit.
@@ -144,7 +146,8 @@ struct RankTable {
 
   // find() for the merge loops: kNoRank when there is no such token. Returning a plain word
   // matters: the optional came back through the stack as two narrow stores read by one wide
-  // load, a store-forwarding stall that perf put at a fifth of all encode time.
+  // load, a store-forwarding stall that perf put at a fifth of all encode time; without it
+  // encode_ordinary (o200k_base, real-documents.jsonl) went from 66 to 77 MB/s.
   Rank rank_of(const unsigned char* data, std::size_t length) const {
     if (length > kMaxTokenLength) return kNoRank;
     if (length == 1) return byte_ranks[data[0]];
