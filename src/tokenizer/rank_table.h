@@ -15,7 +15,13 @@
 // - `pair_ranks`: 65,536 entries, the rank of each two-byte string (first byte in the low eight
 //   bits of the index) or kNoRank. The merge starts by looking up every adjacent byte pair of a
 //   piece; read directly, without hashing or probing, encode_ordinary for o200k_base over
-//   real-documents.jsonl went from 81 to 84 MB/s (256 KB per table).
+//   real-documents.jsonl went from 81 to 84 MB/s (256 KB per table);
+// - `filter`: a blocked Bloom filter over the tokens' hashes, two bits in one 64-bit word per
+//   token and about kFilterBitsPerToken bits per token in all. A string that is no token is
+//   turned away by one read of this small array (256 KB for o200k_base, which stays in cache)
+//   rather than by a probe of the slots; nearly half of the merge's lookups of three bytes or
+//   more are such strings. encode_ordinary, o200k_base over real-documents.jsonl, best of five
+//   runs: 80 to 83 MB/s; lookups and merges of pieces already split, 132 to 143 MB/s.
 //
 // Why the slot carries the bytes: with 4-byte slots (a rank and a hash tag) each lookup read
 // three cache lines one after the other (slot, offsets, bytes). With 16-byte slots the
@@ -92,6 +98,16 @@ inline std::uint64_t token_hash(std::uint64_t head, const unsigned char* data, s
   return h ^ (h >> 32);
 }
 
+// The filter word of a token hash, and the two bits it sets there; slot indices take the hash's
+// low bits, these the high ones.
+inline constexpr std::uint32_t kFilterBitsPerToken = 10;
+inline std::uint32_t filter_word(std::uint64_t hash, std::uint32_t filter_mask) {
+  return static_cast<std::uint32_t>(hash >> 40) & filter_mask;
+}
+inline std::uint64_t filter_bits(std::uint64_t hash) {
+  return (std::uint64_t{1} << ((hash >> 32) & 63)) | (std::uint64_t{1} << ((hash >> 26) & 63));
+}
+
 // Whether a and b agree in their first and last sizeof(Word) bytes, which together cover
 // [0, length) for sizeof(Word) <= length <= 2 * sizeof(Word).
 template <typename Word>
@@ -119,12 +135,14 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size
 
 struct RankTable {
   std::uint32_t rank_count;
-  std::uint32_t slot_mask;  // slot count - 1, a power of two minus one
+  std::uint32_t slot_mask;    // slot count - 1, a power of two minus one
+  std::uint32_t filter_mask;  // filter word count - 1, a power of two minus one
   const std::uint32_t* offsets;
   const RankSlot* slots;
   const unsigned char* bytes;
   const std::uint32_t* byte_ranks;  // 256 entries
   const std::uint32_t* pair_ranks;  // 65,536 entries
+  const std::uint64_t* filter;
 
   std::string_view token(Rank rank) const {
     return {reinterpret_cast<const char*>(bytes) + offsets[rank], offsets[rank + 1] - offsets[rank]};
@@ -153,8 +171,11 @@ struct RankTable {
     if (length == 1) return byte_ranks[data[0]];
     if (length == 2) return pair_ranks[data[0] | (data[1] << 8)];
     const std::uint64_t head = token_head(data, length);
+    const std::uint64_t hash = token_hash(head, data, length);
+    const std::uint64_t bits = filter_bits(hash);
+    if ((filter[filter_word(hash, filter_mask)] & bits) != bits) return kNoRank;
     const auto wanted_length = static_cast<std::uint32_t>(length);
-    for (auto i = static_cast<std::uint32_t>(token_hash(head, data, length)) & slot_mask;;
+    for (auto i = static_cast<std::uint32_t>(hash) & slot_mask;;
          i = (i + 1) & slot_mask) {
       const RankSlot& slot = slots[i];
       if (slot.rank_and_length == 0) return kNoRank;

@@ -4,8 +4,8 @@
 //
 // For each NAME it reads the rank file ("BASE64 RANK\n" lines, data/encodings/NAME.tiktoken),
 // decodes the tokens and writes OUT_DIR/NAME.bin: the token offsets, the hash slots, the ranks
-// of the single bytes, the ranks of the byte pairs and the token bytes, in that order, as little-endian words (32-bit, and
-// each slot a 64-bit head, a 32-bit offset and a 32-bit rank and length) and raw bytes. It then writes OUT_DIR/rank_tables_data.cpp, which embeds each .bin with the
+// of the single bytes, the ranks of the byte pairs, the filter and the token bytes, in that order, as little-endian words (32-bit, and
+// 64-bit filter words, each slot a 64-bit head, a 32-bit offset and a 32-bit rank and length) and raw bytes. It then writes OUT_DIR/rank_tables_data.cpp, which embeds each .bin with the
 // assembler's .incbin (a 2 MB table compiles in milliseconds, where an array initialiser of the
 // same size takes seconds) and defines the RankTable objects over it.
 //
@@ -26,6 +26,9 @@
 
 namespace {
 
+using velmic::tokenizer::filter_bits;
+using velmic::tokenizer::filter_word;
+using velmic::tokenizer::kFilterBitsPerToken;
 using velmic::tokenizer::kMaxTokenLength;
 using velmic::tokenizer::kRankBits;
 using velmic::tokenizer::RankSlot;
@@ -75,6 +78,7 @@ struct Table {
   std::vector<RankSlot> slots;
   std::vector<std::uint32_t> byte_ranks;
   std::vector<std::uint32_t> pair_ranks;
+  std::vector<std::uint64_t> filter;
   std::string bytes;
 };
 
@@ -113,6 +117,9 @@ Table build_table(const std::string& rank_file) {
   table.slots.assign(slot_count, RankSlot{0, 0, 0});
   table.byte_ranks.assign(256, kNoByteRank);
   table.pair_ranks.assign(65536, velmic::tokenizer::kNoRank);
+  std::uint32_t filter_words = 1;
+  while (filter_words * 64 < kFilterBitsPerToken * rank_count) filter_words *= 2;
+  table.filter.assign(filter_words, 0);
   for (std::uint32_t rank = 0; rank < rank_count; ++rank) {
     if (!present[rank]) continue;
     const auto* data = reinterpret_cast<const unsigned char*>(tokens[rank].data());
@@ -120,7 +127,9 @@ Table build_table(const std::string& rank_file) {
     if (length == 1) table.byte_ranks[data[0]] = rank;
     if (length == 2) table.pair_ranks[data[0] | (data[1] << 8)] = rank;
     const std::uint64_t head = token_head(data, length);
-    std::uint32_t i = static_cast<std::uint32_t>(token_hash(head, data, length)) & (slot_count - 1);
+    const std::uint64_t hash = token_hash(head, data, length);
+    table.filter[filter_word(hash, filter_words - 1)] |= filter_bits(hash);
+    std::uint32_t i = static_cast<std::uint32_t>(hash) & (slot_count - 1);
     while (table.slots[i].rank_and_length != 0) {
       const std::uint32_t other = table.slots[i].rank_and_length >> 8;
       if (tokens[other] == tokens[rank]) fail(rank_file + ": token given twice, rank " + std::to_string(rank));
@@ -195,14 +204,15 @@ int main(int argc, char** argv) try {
     write_slots(bin, table.slots);
     write_words(bin, table.byte_ranks);
     write_words(bin, table.pair_ranks);
+    for (const std::uint64_t word : table.filter) write_word(bin, word, 8);
     bin.write(table.bytes.data(), static_cast<std::streamsize>(table.bytes.size()));
     if (!bin.flush()) fail("cannot write " + bin_path);
 
-    const std::size_t sizes[5] = {table.offsets.size() * 4, table.slots.size() * sizeof(RankSlot), 256 * 4,
-                                  65536 * 4, table.bytes.size()};
-    const char* parts[5] = {"offsets", "slots", "byte_ranks", "pair_ranks", "bytes"};
+    const std::size_t sizes[6] = {table.offsets.size() * 4, table.slots.size() * sizeof(RankSlot), 256 * 4,
+                                  65536 * 4, table.filter.size() * 8, table.bytes.size()};
+    const char* parts[6] = {"offsets", "slots", "byte_ranks", "pair_ranks", "filter", "bytes"};
     std::size_t skip = 0;
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; p < 6; ++p) {
       const std::string symbol = "velmic_rank_table_" + name + "_" + parts[p];
       assembly << "    \".balign 64\\n\"\n"
                << "    \".globl " << symbol << "\\n\"\n"
@@ -213,14 +223,18 @@ int main(int argc, char** argv) try {
                << "    \".incbin " << quoted_for_assembler(bin_path) << ", " << skip << ", " << sizes[p]
                << "\\n\"\n";
       skip += sizes[p];
-      const char* type = p == 1 ? "velmic::tokenizer::RankSlot " : p == 4 ? "unsigned char " : "std::uint32_t ";
+      const char* type = p == 1   ? "velmic::tokenizer::RankSlot "
+                         : p == 4 ? "std::uint64_t "
+                         : p == 5 ? "unsigned char "
+                                  : "std::uint32_t ";
       declarations << "extern \"C\" const " << type << symbol << "[];\n";
     }
     const std::string prefix = "velmic_rank_table_" + name + "_";
     definitions << "constinit const RankTable k" << camel_case(name) << "Ranks{"
-                << table.offsets.size() - 1 << "u, " << table.slots.size() - 1 << "u, " << prefix
+                << table.offsets.size() - 1 << "u, " << table.slots.size() - 1 << "u, "
+                << table.filter.size() - 1 << "u, " << prefix
                 << "offsets, " << prefix << "slots, " << prefix << "bytes, " << prefix << "byte_ranks, " << prefix
-                << "pair_ranks};\n";
+                << "pair_ranks, " << prefix << "filter};\n";
   }
 
   const std::string cpp_path = out_dir + "/rank_tables_data.cpp";
