@@ -1,6 +1,9 @@
 // Encoding a text: the pre-tokenizer lists the piece ends, then each piece is merged on its own
-// (byte_pair_merge), the rank-table slot of a piece a few pieces ahead being prefetched so that
-// its whole-piece lookup, the common case, seldom waits for memory. Decoding concatenates the tokens' bytes and checks that they are UTF-8.
+// (byte_pair_merge). Decoding concatenates the tokens' bytes and checks that they are UTF-8.
+//
+// Prefetching the rank-table slot of the piece a few pieces ahead was tried and not kept: once
+// the slots held the token bytes and misses were filtered, it changed nothing (o200k_base over
+// real-documents.jsonl, 89 MB/s with and without).
 
 #include "tokenizer/core_bpe.h"
 
@@ -13,10 +16,6 @@ constinit const CoreBPE kR50kBase{kR50kBaseRanks, SplitPattern::R50k};
 constinit const CoreBPE kP50kBase{kP50kBaseRanks, SplitPattern::R50k};
 constinit const CoreBPE kCl100kBase{kCl100kBaseRanks, SplitPattern::Cl100k};
 constinit const CoreBPE kO200kBase{kO200kBaseRanks, SplitPattern::O200k};
-
-// How many pieces ahead encode_ordinary starts loading the slot of a piece's whole-piece lookup
-// (o200k_base over real-documents.jsonl, best of four runs: 78 MB/s without, 82 MB/s with).
-constexpr std::size_t kPrefetchDistance = 8;
 
 }  // namespace
 
@@ -88,15 +87,10 @@ std::vector<Rank> CoreBPE::encode_ordinary(std::string_view text) const {
   std::vector<Rank> tokens;
   // About one token per four bytes of English text.
   tokens.reserve(text.size() / 4 + 1);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t count = piece_ends.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kPrefetchDistance < count) {
-      const std::uint32_t ahead_start = piece_ends[i + kPrefetchDistance - 1];
-      ranks_->prefetch(bytes + ahead_start, piece_ends[i + kPrefetchDistance] - ahead_start);
-    }
-    const std::uint32_t start = i == 0 ? 0 : piece_ends[i - 1];
-    encode_piece(*ranks_, text.substr(start, piece_ends[i] - start), tokens);
+  std::uint32_t start = 0;
+  for (const std::uint32_t end : piece_ends) {
+    encode_piece(*ranks_, text.substr(start, end - start), tokens);
+    start = end;
   }
   return tokens;
 }

@@ -28,7 +28,8 @@
 // whole-piece lookups alone over real-documents.jsonl (o200k_base, -O2, best of runs) went from
 // 280 to 334 MB/s and encode_ordinary from 77 to 81 MB/s; the price is size: o200k_base's slots
 // take 8 MB instead of 2 MB, and the four tables add 14 MB to the binary (mostly free slots,
-// which compress well).
+// which compress well). Tried and not kept: a second, small table of the 16,384 lowest ranks
+// (seven whole-piece hits in ten) probed before this one, 88 down to 78 MB/s.
 //
 // token_head and token_hash are shared by the generator and the lookup: both must agree bit for
 // bit.
@@ -153,13 +154,6 @@ struct RankTable {
     const Rank rank = rank_of(data, length);
     if (rank == kNoRank) return std::nullopt;
     return rank;
-  }
-
-  // Starts loading the slot where rank_of(data, length) will begin its probe.
-  void prefetch(const unsigned char* data, std::size_t length) const {
-    if (length < 3 || length > kMaxTokenLength) return;
-    const std::uint64_t head = token_head(data, length);
-    __builtin_prefetch(&slots[static_cast<std::uint32_t>(token_hash(head, data, length)) & slot_mask]);
   }
 
   // find() for the merge loops: kNoRank when there is no such token. Returning a plain word
