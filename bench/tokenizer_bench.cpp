@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,8 +69,8 @@ std::map<std::string, std::string> reference_figures() {
 
 int main() {
   std::vector<std::string> texts;
-  for (auto& document :
-       velmic::bench::read_markdown_fixtures(VELMIC_SOURCE_DIR "/tests/data/markdown/real-documents.jsonl")) {
+  for (auto& document : velmic::bench::read_markdown_fixtures(
+           VELMIC_SOURCE_DIR "/tests/data/markdown/real-documents.jsonl")) {
     texts.push_back(std::move(document.text));
   }
 
@@ -80,8 +80,9 @@ int main() {
     const std::string name(velmic::tokenizer::encoding_name(encoding));
     const double ours = encode_megabytes_per_second(velmic::tokenizer::core_bpe(encoding), texts);
     const auto theirs = reference.find(name);
-    std::printf("  %-12s velmic %7.1f   npm tiktoken %s\n", name.c_str(), ours,
-                theirs == reference.end() ? "(node or the package unavailable)" : theirs->second.c_str());
+    std::printf(
+        "  %-12s velmic %7.1f   npm tiktoken %s\n", name.c_str(), ours,
+        theirs == reference.end() ? "(node or the package unavailable)" : theirs->second.c_str());
   }
 
   std::printf("long runs without spaces, o200k_base, MB/s:\n");
@@ -97,10 +98,13 @@ int main() {
       state ^= state << 5;
       blob += alphabet[state % 64];
     }
-    for (const auto& [label, text] : {std::pair<const char*, const std::string&>{"one letter", letters},
-                                      std::pair<const char*, const std::string&>{"base64", blob}}) {
-      const double seconds = best_seconds(3, [&] { benchmark::DoNotOptimize(o200k.encode_ordinary(text).data()); });
-      std::printf("  %-10s %8zu bytes: %7.1f\n", label, length, static_cast<double>(length) / seconds / 1e6);
+    for (const auto& [label, text] :
+         {std::pair<const char*, const std::string&>{"one letter", letters},
+          std::pair<const char*, const std::string&>{"base64", blob}}) {
+      const double seconds =
+          best_seconds(3, [&] { benchmark::DoNotOptimize(o200k.encode_ordinary(text).data()); });
+      std::printf("  %-10s %8zu bytes: %7.1f\n", label, length,
+                  static_cast<double>(length) / seconds / 1e6);
     }
   }
 
@@ -124,8 +128,10 @@ int main() {
   for (const bool use_tokens : {false, true}) {
     const double seconds = best_seconds(3, [&] {
       for (int i = 0; i < kRequests; ++i) {
-        const auto optimiser = velmic::chunk_optimiser::ChunkOptimiser::new_(text, vector, "gpt-4o-mini");
-        benchmark::DoNotOptimize(optimiser.optimise_chunks(use_tokens ? 10 : 50, use_tokens).data());
+        const auto optimiser =
+            velmic::chunk_optimiser::ChunkOptimiser::new_(text, vector, "gpt-4o-mini");
+        benchmark::DoNotOptimize(
+            optimiser.optimise_chunks(use_tokens ? 10 : 50, use_tokens).data());
       }
     });
     std::printf("ChunkOptimiser new_ + optimise_chunks, %zu-byte text, %s: %.2f us\n", text.size(),

@@ -34,7 +34,8 @@ const unsigned char* bytes_of(std::string_view piece) {
   return reinterpret_cast<const unsigned char*>(piece.data());
 }
 
-Rank rank_of(const RankTable& table, const unsigned char* data, std::uint32_t begin, std::uint32_t end) {
+Rank rank_of(const RankTable& table, const unsigned char* data, std::uint32_t begin,
+             std::uint32_t end) {
   return table.rank_of(data + begin, end - begin);
 }
 
@@ -50,7 +51,8 @@ void merge_parts_by_scan(const RankTable& table, std::string_view piece, ScanPar
   const auto length = static_cast<std::uint32_t>(piece.size());
   std::uint32_t count = length;
   for (std::uint32_t i = 0; i < length; ++i) {
-    parts[i] = {i, table.byte_ranks[data[i]], i + 2 <= length ? rank_of(table, data, i, i + 2) : kNoRank};
+    parts[i] = {i, table.byte_ranks[data[i]],
+                i + 2 <= length ? rank_of(table, data, i, i + 2) : kNoRank};
   }
   const auto end_of = [&](std::uint32_t k) { return k + 1 < count ? parts[k + 1].start : length; };
 
@@ -69,7 +71,8 @@ void merge_parts_by_scan(const RankTable& table, std::string_view piece, ScanPar
     --count;
     parts[best].pair_rank =
         best + 1 < count ? rank_of(table, data, parts[best].start, end_of(best + 1)) : kNoRank;
-    if (best > 0) parts[best - 1].pair_rank = rank_of(table, data, parts[best - 1].start, end_of(best));
+    if (best > 0)
+      parts[best - 1].pair_rank = rank_of(table, data, parts[best - 1].start, end_of(best));
   }
   for (std::uint32_t i = 0; i < count; ++i) tokens.push_back(parts[i].rank);
 }

@@ -57,12 +57,18 @@ bool is_utf8(std::string_view bytes) {
 
 std::string_view encoding_name(Encoding encoding) {
   switch (encoding) {
-    case Encoding::R50kBase: return "r50k_base";
-    case Encoding::P50kBase: return "p50k_base";
-    case Encoding::P50kEdit: return "p50k_edit";
-    case Encoding::Cl100kBase: return "cl100k_base";
-    case Encoding::O200kBase: return "o200k_base";
-    case Encoding::O200kHarmony: return "o200k_harmony";
+    case Encoding::R50kBase:
+      return "r50k_base";
+    case Encoding::P50kBase:
+      return "p50k_base";
+    case Encoding::P50kEdit:
+      return "p50k_edit";
+    case Encoding::Cl100kBase:
+      return "cl100k_base";
+    case Encoding::O200kBase:
+      return "o200k_base";
+    case Encoding::O200kHarmony:
+      return "o200k_harmony";
   }
   return {};
 }
@@ -71,12 +77,16 @@ std::string_view encoding_name(Encoding encoding) {
 // ordinary encoding never produces.
 const CoreBPE& core_bpe(Encoding encoding) {
   switch (encoding) {
-    case Encoding::R50kBase: return kR50kBase;
+    case Encoding::R50kBase:
+      return kR50kBase;
     case Encoding::P50kBase:
-    case Encoding::P50kEdit: return kP50kBase;
-    case Encoding::Cl100kBase: return kCl100kBase;
+    case Encoding::P50kEdit:
+      return kP50kBase;
+    case Encoding::Cl100kBase:
+      return kCl100kBase;
     case Encoding::O200kBase:
-    case Encoding::O200kHarmony: return kO200kBase;
+    case Encoding::O200kHarmony:
+      return kO200kBase;
   }
   return kO200kBase;
 }

@@ -58,7 +58,9 @@ enum CharClass : std::uint8_t {
 };
 
 using ClassMask = std::uint8_t;
-constexpr ClassMask bit(CharClass c) { return static_cast<ClassMask>(1u << c); }
+constexpr ClassMask bit(CharClass c) {
+  return static_cast<ClassMask>(1u << c);
+}
 
 // \p{L}
 constexpr ClassMask kLetter = bit(kUpper) | bit(kLower) | bit(kCaseless);
@@ -74,11 +76,16 @@ constexpr ClassMask kBothSides = bit(kCaseless) | bit(kMark);
 constexpr std::array<CharClass, 128> kAsciiClass = [] {
   std::array<CharClass, 128> table{};
   for (int c = 0; c < 128; ++c) {
-    if (c >= 'A' && c <= 'Z') table[c] = kUpper;
-    else if (c >= 'a' && c <= 'z') table[c] = kLower;
-    else if (c >= '0' && c <= '9') table[c] = kNumber;
-    else if (c == ' ' || (c >= 0x09 && c <= 0x0D)) table[c] = kSpace;
-    else table[c] = kOther;
+    if (c >= 'A' && c <= 'Z')
+      table[c] = kUpper;
+    else if (c >= 'a' && c <= 'z')
+      table[c] = kLower;
+    else if (c >= '0' && c <= '9')
+      table[c] = kNumber;
+    else if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+      table[c] = kSpace;
+    else
+      table[c] = kOther;
   }
   return table;
 }();
@@ -87,17 +94,23 @@ CharClass classify_non_ascii(char32_t c) {
   if (unicode::is_white_space(c)) return kSpace;
   switch (unicode::general_category(c)) {
     case GeneralCategory::Lu:
-    case GeneralCategory::Lt: return kUpper;
-    case GeneralCategory::Ll: return kLower;
+    case GeneralCategory::Lt:
+      return kUpper;
+    case GeneralCategory::Ll:
+      return kLower;
     case GeneralCategory::Lm:
-    case GeneralCategory::Lo: return kCaseless;
+    case GeneralCategory::Lo:
+      return kCaseless;
     case GeneralCategory::Mn:
     case GeneralCategory::Mc:
-    case GeneralCategory::Me: return kMark;
+    case GeneralCategory::Me:
+      return kMark;
     case GeneralCategory::Nd:
     case GeneralCategory::Nl:
-    case GeneralCategory::No: return kNumber;
-    default: return kOther;
+    case GeneralCategory::No:
+      return kNumber;
+    default:
+      return kOther;
   }
 }
 
@@ -111,7 +124,9 @@ struct Char {
 class Text {
  public:
   explicit Text(std::string_view text)
-      : text_(text), bytes_(reinterpret_cast<const unsigned char*>(text.data())), size_(text.size()) {}
+      : text_(text),
+        bytes_(reinterpret_cast<const unsigned char*>(text.data())),
+        size_(text.size()) {}
 
   std::size_t size() const { return size_; }
   unsigned char byte(std::size_t pos) const { return bytes_[pos]; }
@@ -213,7 +228,8 @@ class Text {
  private:
   // contraction_length() once an apostrophe at pos has a character after it; out of line, as
   // it rarely runs.
-  [[gnu::noinline]] std::size_t contraction_after_apostrophe(std::size_t pos, bool fold_case) const {
+  [[gnu::noinline]] std::size_t contraction_after_apostrophe(std::size_t pos,
+                                                             bool fold_case) const {
     auto letter = [&](std::size_t at) -> unsigned char {
       const unsigned char b = bytes_[at];
       return fold_case && b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b | 0x20) : b;
@@ -222,12 +238,17 @@ class Text {
       case 's':
       case 't':
       case 'm':
-      case 'd': return 2;
+      case 'd':
+        return 2;
       case 'r':
-      case 'v': return pos + 2 < size_ && letter(pos + 2) == 'e' ? 3 : 0;
-      case 'l': return pos + 2 < size_ && letter(pos + 2) == 'l' ? 3 : 0;
-      case 0xC5: return fold_case && pos + 2 < size_ && bytes_[pos + 2] == 0xBF ? 3 : 0;
-      default: return 0;
+      case 'v':
+        return pos + 2 < size_ && letter(pos + 2) == 'e' ? 3 : 0;
+      case 'l':
+        return pos + 2 < size_ && letter(pos + 2) == 'l' ? 3 : 0;
+      case 0xC5:
+        return fold_case && pos + 2 < size_ && bytes_[pos + 2] == 0xBF ? 3 : 0;
+      default:
+        return 0;
     }
   }
 
@@ -247,11 +268,15 @@ std::size_t r50k_piece_end(const Text& text, std::size_t pos) {
   switch (first.cls) {
     case kUpper:
     case kLower:
-    case kCaseless: return text.run_end(start + first.length, kLetter);
-    case kNumber: return text.run_end(start + first.length, bit(kNumber));
+    case kCaseless:
+      return text.run_end(start + first.length, kLetter);
+    case kNumber:
+      return text.run_end(start + first.length, bit(kNumber));
     case kMark:
-    case kOther: return text.run_end(start + first.length, kSymbol);
-    case kSpace: break;
+    case kOther:
+      return text.run_end(start + first.length, kSymbol);
+    case kSpace:
+      break;
   }
   // `\s+(?!\S)`, `\s+`
   return text.whitespace_end(pos, false);
@@ -275,7 +300,8 @@ std::size_t cl100k_piece_end(const Text& text, std::size_t pos) {
       return text.numbers_end(pos);
     case kMark:
     case kOther:
-    case kSpace: break;
+    case kSpace:
+      break;
   }
   // `[^\r\n\p{L}\p{N}]?\p{L}+` with the optional character
   if (b != '\r' && b != '\n' && text.is(next, kLetter)) return text.run_end(next, kLetter);
@@ -302,8 +328,10 @@ std::size_t o200k_piece_end(const Text& text, std::size_t pos) {
   if (end == 0 && (bit(first.cls) & (kUpperSide | kLowerSide))) end = text.upper_lower_end(pos);
   // `[^\r\n\p{L}\p{N}]?[\p{Lu}\p{Lt}\p{Lm}\p{Lo}\p{M}]+[\p{Ll}\p{Lm}\p{Lo}\p{M}]*`
   if (end == 0) {
-    if (optional_prefix && text.is(next, kUpperSide)) end = text.upper_then_lower_end(next);
-    else if (bit(first.cls) & kUpperSide) end = text.upper_then_lower_end(pos);
+    if (optional_prefix && text.is(next, kUpperSide))
+      end = text.upper_then_lower_end(next);
+    else if (bit(first.cls) & kUpperSide)
+      end = text.upper_then_lower_end(pos);
   }
   // `(?i:'s|'t|'re|'ve|'m|'ll|'d)?` after either of the two above
   if (end != 0) return end + text.contraction_length(end, true);
@@ -332,9 +360,12 @@ void scan(std::string_view text, std::vector<std::uint32_t>& piece_ends) {
 void pre_tokenize(SplitPattern pattern, std::string_view text,
                   std::vector<std::uint32_t>& piece_ends) {
   switch (pattern) {
-    case SplitPattern::R50k: return scan<r50k_piece_end>(text, piece_ends);
-    case SplitPattern::Cl100k: return scan<cl100k_piece_end>(text, piece_ends);
-    case SplitPattern::O200k: return scan<o200k_piece_end>(text, piece_ends);
+    case SplitPattern::R50k:
+      return scan<r50k_piece_end>(text, piece_ends);
+    case SplitPattern::Cl100k:
+      return scan<cl100k_piece_end>(text, piece_ends);
+    case SplitPattern::O200k:
+      return scan<o200k_piece_end>(text, piece_ends);
   }
 }
 

@@ -16,6 +16,7 @@ enum class SplitPattern : std::uint8_t {
 
 // Appends the end offset of each piece of text, in order. Pieces are contiguous and non-empty;
 // the first starts at 0 and the last ends at text.size(). Precondition: text is valid UTF-8.
-void pre_tokenize(SplitPattern pattern, std::string_view text, std::vector<std::uint32_t>& piece_ends);
+void pre_tokenize(SplitPattern pattern, std::string_view text,
+                  std::vector<std::uint32_t>& piece_ends);
 
 }  // namespace velmic::tokenizer

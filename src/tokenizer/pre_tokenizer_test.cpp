@@ -16,7 +16,8 @@ namespace velmic::tokenizer {
 namespace {
 
 const std::string kData = VELMIC_TEST_DATA "/pre_tokenizer/";
-constexpr SplitPattern kPatterns[] = {SplitPattern::R50k, SplitPattern::Cl100k, SplitPattern::O200k};
+constexpr SplitPattern kPatterns[] = {SplitPattern::R50k, SplitPattern::Cl100k,
+                                      SplitPattern::O200k};
 const char* const kPatternNames[] = {"r50k", "cl100k", "o200k"};
 
 std::vector<std::uint32_t> piece_lengths(SplitPattern pattern, std::string_view text) {
@@ -73,7 +74,8 @@ std::vector<std::string> split(const std::string& line, char separator) {
 
 std::vector<std::uint32_t> parse_lengths(const std::string& field) {
   std::vector<std::uint32_t> lengths;
-  for (const std::string& n : split(field, ',')) lengths.push_back(static_cast<std::uint32_t>(std::stoul(n)));
+  for (const std::string& n : split(field, ','))
+    lengths.push_back(static_cast<std::uint32_t>(std::stoul(n)));
   return lengths;
 }
 
@@ -140,9 +142,19 @@ TEST(PreTokenizer, HandPickedCases) {
       {O200k, "helloWorld HTTPServer", {"hello", "World", " HTTPServer"}},
       // The upper-side run gives back to its last caseless letter or mark when no lowercase
       // letter follows; the rest becomes an uppercase piece.
-      {O200k, "\xE4\xB8\xAD" "AB", {"\xE4\xB8\xAD", "AB"}},
-      {O200k, "\xE4\xB8\xAD" "Ab", {"\xE4\xB8\xAD" "Ab"}},
-      {O200k, "\xCC\x81" "A", {"\xCC\x81", "A"}},
+      {O200k,
+       "\xE4\xB8\xAD"
+       "AB",
+       {"\xE4\xB8\xAD", "AB"}},
+      {O200k,
+       "\xE4\xB8\xAD"
+       "Ab",
+       {"\xE4\xB8\xAD"
+        "Ab"}},
+      {O200k,
+       "\xCC\x81"
+       "A",
+       {"\xCC\x81", "A"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pieces(c.pattern, c.text), c.pieces)
@@ -217,11 +229,20 @@ TEST(PreTokenizer, MatchesReferenceOnEveryScalarValue) {
     for (char32_t c = block; c < block + 1024; ++c) {
       if (c >= 0xD800 && c <= 0xDFFF) continue;
       const std::string s = utf8(c);
-      const std::string contexts[] = {s,           "a" + s + "B",   " " + s,       s + "123",
-                                      s + s + s,   "'" + s + "'s",  "x'" + s + "y", "A" + s + "a",
-                                      " " + s + "A", "\t" + s + "\n", s + " x"};
+      const std::string contexts[] = {s,
+                                      "a" + s + "B",
+                                      " " + s,
+                                      s + "123",
+                                      s + s + s,
+                                      "'" + s + "'s",
+                                      "x'" + s + "y",
+                                      "A" + s + "a",
+                                      " " + s + "A",
+                                      "\t" + s + "\n",
+                                      s + " x"};
       for (int p = 0; p < 3; ++p)
-        for (const std::string& text : contexts) hashes[p].add_text(piece_lengths(kPatterns[p], text));
+        for (const std::string& text : contexts)
+          hashes[p].add_text(piece_lengths(kPatterns[p], text));
     }
     for (int p = 0; p < 3; ++p)
       EXPECT_EQ(hashes[p].hex(), fields[p + 1])
@@ -249,12 +270,14 @@ TEST(PreTokenizer, MatchesReferenceOnMarkdownDocuments) {
     }
     const std::size_t index = std::stoul(fields[1]);
     ASSERT_LT(index, documents.size());
-    const std::optional<std::string> text = test_support::json_string_member(documents[index], "text");
+    const std::optional<std::string> text =
+        test_support::json_string_member(documents[index], "text");
     ASSERT_TRUE(text) << current_stem << ":" << index;
     for (int p = 0; p < 3; ++p) {
       LengthHash hash;
       hash.add_text(piece_lengths(kPatterns[p], *text));
-      EXPECT_EQ(hash.hex(), fields[p + 2]) << kPatternNames[p] << " on " << current_stem << ":" << index;
+      EXPECT_EQ(hash.hex(), fields[p + 2])
+          << kPatternNames[p] << " on " << current_stem << ":" << index;
     }
   }
 }

@@ -46,14 +46,14 @@ namespace velmic::tokenizer {
 using Rank = std::uint32_t;
 
 inline constexpr Rank kNoRank = 0xFFFFFFFFu;  // what rank_of gives for bytes that are no token
-inline constexpr unsigned kRankBits = 24;  // a slot keeps the rank above an 8-bit length
+inline constexpr unsigned kRankBits = 24;     // a slot keeps the rank above an 8-bit length
 inline constexpr std::size_t kMaxTokenLength = 128;  // the longest token of all four tables
-inline constexpr std::size_t kHeadLength = 8;  // token bytes kept in a slot
+inline constexpr std::size_t kHeadLength = 8;        // token bytes kept in a slot
 
 struct RankSlot {
-  std::uint64_t head;              // token_head of the token
-  std::uint32_t offset;            // where the token's bytes start in `bytes`
-  std::uint32_t rank_and_length;   // rank << 8 | length; 0 for a free slot
+  std::uint64_t head;             // token_head of the token
+  std::uint32_t offset;           // where the token's bytes start in `bytes`
+  std::uint32_t rank_and_length;  // rank << 8 | length; 0 for a free slot
 };
 static_assert(sizeof(RankSlot) == 16);
 
@@ -146,7 +146,8 @@ struct RankTable {
   const std::uint64_t* filter;
 
   std::string_view token(Rank rank) const {
-    return {reinterpret_cast<const char*>(bytes) + offsets[rank], offsets[rank + 1] - offsets[rank]};
+    return {reinterpret_cast<const char*>(bytes) + offsets[rank],
+            offsets[rank + 1] - offsets[rank]};
   }
 
   // The rank of the token whose bytes are data[0, length), if there is one.
@@ -169,8 +170,7 @@ struct RankTable {
     const std::uint64_t bits = filter_bits(hash);
     if ((filter[filter_word(hash, filter_mask)] & bits) != bits) return kNoRank;
     const auto wanted_length = static_cast<std::uint32_t>(length);
-    for (auto i = static_cast<std::uint32_t>(hash) & slot_mask;;
-         i = (i + 1) & slot_mask) {
+    for (auto i = static_cast<std::uint32_t>(hash) & slot_mask;; i = (i + 1) & slot_mask) {
       const RankSlot& slot = slots[i];
       if (slot.rank_and_length == 0) return kNoRank;
       if (slot.head != head || (slot.rank_and_length & 0xFF) != wanted_length) continue;

@@ -23,10 +23,14 @@ struct RankFile {
 };
 
 const RankFile kRankFiles[] = {
-    {"r50k_base", &kR50kBaseRanks, 50256, "306cd27f03c1a714eca7108e03d66b7dc042abe8c258b44c199a7ed9838dd930"},
-    {"p50k_base", &kP50kBaseRanks, 50280, "94b5ca7dff4d00767bc256fdd1b27e5b17361d7b8a5f968547f9f23eb70d2069"},
-    {"cl100k_base", &kCl100kBaseRanks, 100256, "223921b76ee99bde995b7ff738513eef100fb51d18c93597a113bcffe865b2a7"},
-    {"o200k_base", &kO200kBaseRanks, 199998, "446a9538cb6c348e3516120d7c08b09f57c36495e2acfffe59a5bf8b0cfb1a2d"},
+    {"r50k_base", &kR50kBaseRanks, 50256,
+     "306cd27f03c1a714eca7108e03d66b7dc042abe8c258b44c199a7ed9838dd930"},
+    {"p50k_base", &kP50kBaseRanks, 50280,
+     "94b5ca7dff4d00767bc256fdd1b27e5b17361d7b8a5f968547f9f23eb70d2069"},
+    {"cl100k_base", &kCl100kBaseRanks, 100256,
+     "223921b76ee99bde995b7ff738513eef100fb51d18c93597a113bcffe865b2a7"},
+    {"o200k_base", &kO200kBaseRanks, 199998,
+     "446a9538cb6c348e3516120d7c08b09f57c36495e2acfffe59a5bf8b0cfb1a2d"},
 };
 
 std::string read_rank_file(const char* name) {
@@ -38,7 +42,8 @@ std::string read_rank_file(const char* name) {
 }
 
 std::string decode_base64(std::string_view text) {
-  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   std::uint32_t bits = 0;
   int count = 0;
@@ -70,7 +75,8 @@ TEST(RankTable, RankFilesMatchTheirPublishedDigests) {
   for (const RankFile& file : kRankFiles) {
     const std::string contents = read_rank_file(file.name);
     EXPECT_EQ(test_support::sha256_hex(contents), file.sha256) << file.name;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')), file.token_count)
+    EXPECT_EQ(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')),
+              file.token_count)
         << file.name;
   }
 }
@@ -84,7 +90,8 @@ TEST(RankTable, EveryTokenOfTheRankFileIsFoundAtItsRank) {
     for (const auto& [token, rank] : entries) {
       ASSERT_LT(rank, table.rank_count) << file.name;
       ASSERT_EQ(table.token(rank), token) << file.name << " rank " << rank;
-      const auto found = table.find(reinterpret_cast<const unsigned char*>(token.data()), token.size());
+      const auto found =
+          table.find(reinterpret_cast<const unsigned char*>(token.data()), token.size());
       ASSERT_EQ(found, rank) << file.name << " rank " << rank;
       bytes += token.size();
     }

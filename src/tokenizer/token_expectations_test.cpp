@@ -63,7 +63,9 @@ const std::map<std::string, TextExpectations>& expectations() {
   return loaded;
 }
 
-std::string hash16(std::string_view bytes) { return test_support::sha256_hex(bytes).substr(0, 16); }
+std::string hash16(std::string_view bytes) {
+  return test_support::sha256_hex(bytes).substr(0, 16);
+}
 
 std::string ids_hash(const std::vector<Rank>& ids) {
   std::string bytes;
@@ -100,9 +102,10 @@ int check_text(const std::string& key, const std::string& text) {
     const bool ids_match = ids.size() == e.count && ids_hash(ids) == e.ids_hash &&
                            (e.ids.empty() || joined(ids) == e.ids);
     if (!ids_match) {
-      ADD_FAILURE() << key << " " << name << ": " << ids.size() << " tokens, expected " << e.count
-                    << (e.ids.empty() ? "" : "; expected ids " + e.ids + ", got " + joined(ids))
-                    << " (node tools/encodings/token_expectations.mjs check shows the first difference)";
+      ADD_FAILURE()
+          << key << " " << name << ": " << ids.size() << " tokens, expected " << e.count
+          << (e.ids.empty() ? "" : "; expected ids " + e.ids + ", got " + joined(ids))
+          << " (node tools/encodings/token_expectations.mjs check shows the first difference)";
       ++failures;
     }
     if (bpe.decode(ids) != text) {
@@ -131,7 +134,8 @@ TEST(TokenExpectations, MarkdownTexts) {
     for (std::string line; std::getline(in, line) && failures < kMaxFailures; ++index) {
       const auto text = test_support::json_string_member(line, "text");
       if (!text) continue;  // a lone surrogate: no UTF-8 text has one
-      failures += check_text("markdown/" + file.stem().string() + "/" + std::to_string(index), *text);
+      failures +=
+          check_text("markdown/" + file.stem().string() + "/" + std::to_string(index), *text);
       ++texts;
     }
   }
@@ -162,7 +166,8 @@ TEST(TokenExpectations, UnicodeSweep) {
         for (int r = 0; r < context.repeat; ++r) test_support::append_utf8(text, c);
         text += context.after;
       }
-      failures += check_text(std::string("sweep/") + context.name + "/" + std::to_string(block), text);
+      failures +=
+          check_text(std::string("sweep/") + context.name + "/" + std::to_string(block), text);
     }
   }
 }
@@ -198,18 +203,12 @@ TEST(TokenExpectations, LongRuns) {
   };
   const std::string base64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const Run runs[] = {
-      {"one-letter", "a", 100000, 0},
-      {"two-letters", "ab", 50000, 0},
-      {"capitals", "A", 100000, 0},
-      {"digits", "0123456789", 10000, 0},
-      {"accented", "é", 50000, 0},
-      {"cjk", "日本語", 20000, 0},
-      {"emoji", "😀", 25000, 0},
-      {"newlines", "\n", 100000, 0},
-      {"spaces", " ", 100000, 0},
-      {"minified", "if(a){b=c+d;}else{e=f(g,h)/2;}", 3000, 0},
-      {"base64", base64, 100000, 12345},
-      {"hex", "0123456789abcdef", 100000, 777},
+      {"one-letter", "a", 100000, 0},    {"two-letters", "ab", 50000, 0},
+      {"capitals", "A", 100000, 0},      {"digits", "0123456789", 10000, 0},
+      {"accented", "é", 50000, 0},       {"cjk", "日本語", 20000, 0},
+      {"emoji", "😀", 25000, 0},          {"newlines", "\n", 100000, 0},
+      {"spaces", " ", 100000, 0},        {"minified", "if(a){b=c+d;}else{e=f(g,h)/2;}", 3000, 0},
+      {"base64", base64, 100000, 12345}, {"hex", "0123456789abcdef", 100000, 777},
   };
   for (const Run& run : runs) {
     std::string text;
@@ -217,7 +216,8 @@ TEST(TokenExpectations, LongRuns) {
       for (std::size_t i = 0; i < run.count; ++i) text += run.unit;
     } else {
       std::uint32_t state = run.seed;
-      for (std::size_t i = 0; i < run.count; ++i) text += run.unit[xorshift32(state) % run.unit.size()];
+      for (std::size_t i = 0; i < run.count; ++i)
+        text += run.unit[xorshift32(state) % run.unit.size()];
     }
     check_text(std::string("long/") + run.name, text);
   }

@@ -4,10 +4,11 @@
 //
 // For each NAME it reads the rank file ("BASE64 RANK\n" lines, data/encodings/NAME.tiktoken),
 // decodes the tokens and writes OUT_DIR/NAME.bin: the token offsets, the hash slots, the ranks
-// of the single bytes, the ranks of the byte pairs, the filter and the token bytes, in that order, as little-endian words (32-bit, and
-// 64-bit filter words, each slot a 64-bit head, a 32-bit offset and a 32-bit rank and length) and raw bytes. It then writes OUT_DIR/rank_tables_data.cpp, which embeds each .bin with the
-// assembler's .incbin (a 2 MB table compiles in milliseconds, where an array initialiser of the
-// same size takes seconds) and defines the RankTable objects over it.
+// of the single bytes, the ranks of the byte pairs, the filter and the token bytes, in that order,
+// as little-endian words (32-bit, and 64-bit filter words, each slot a 64-bit head, a 32-bit offset
+// and a 32-bit rank and length) and raw bytes. It then writes OUT_DIR/rank_tables_data.cpp, which
+// embeds each .bin with the assembler's .incbin (a 2 MB table compiles in milliseconds, where an
+// array initialiser of the same size takes seconds) and defines the RankTable objects over it.
 //
 // Any malformed input stops the build: a bad line, a rank given twice, a token given twice, a
 // single byte without a token, a token longer than kMaxTokenLength or a rank past kRankBits.
@@ -37,7 +38,9 @@ using velmic::tokenizer::token_head;
 
 constexpr std::uint32_t kNoByteRank = 0xFFFFFFFFu;
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
+[[noreturn]] void fail(const std::string& message) {
+  throw std::runtime_error(message);
+}
 
 int base64_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -94,7 +97,8 @@ Table build_table(const std::string& rank_file) {
     const std::string token = decode_base64(line.substr(0, space));
     const unsigned long rank = std::stoul(line.substr(space + 1));
     if (rank >= (1u << kRankBits)) fail(rank_file + ": rank too large: " + line);
-    if (token.empty() || token.size() > kMaxTokenLength) fail(rank_file + ": bad token length: " + line);
+    if (token.empty() || token.size() > kMaxTokenLength)
+      fail(rank_file + ": bad token length: " + line);
     if (rank >= tokens.size()) {
       tokens.resize(rank + 1);
       present.resize(rank + 1);
@@ -132,13 +136,15 @@ Table build_table(const std::string& rank_file) {
     std::uint32_t i = static_cast<std::uint32_t>(hash) & (slot_count - 1);
     while (table.slots[i].rank_and_length != 0) {
       const std::uint32_t other = table.slots[i].rank_and_length >> 8;
-      if (tokens[other] == tokens[rank]) fail(rank_file + ": token given twice, rank " + std::to_string(rank));
+      if (tokens[other] == tokens[rank])
+        fail(rank_file + ": token given twice, rank " + std::to_string(rank));
       i = (i + 1) & (slot_count - 1);
     }
     table.slots[i] = {head, table.offsets[rank], (rank << 8) | static_cast<std::uint32_t>(length)};
   }
   for (int b = 0; b < 256; ++b) {
-    if (table.byte_ranks[b] == kNoByteRank) fail(rank_file + ": no token for byte " + std::to_string(b));
+    if (table.byte_ranks[b] == kNoByteRank)
+      fail(rank_file + ": no token for byte " + std::to_string(b));
   }
   return table;
 }
@@ -208,8 +214,12 @@ int main(int argc, char** argv) try {
     bin.write(table.bytes.data(), static_cast<std::streamsize>(table.bytes.size()));
     if (!bin.flush()) fail("cannot write " + bin_path);
 
-    const std::size_t sizes[6] = {table.offsets.size() * 4, table.slots.size() * sizeof(RankSlot), 256 * 4,
-                                  65536 * 4, table.filter.size() * 8, table.bytes.size()};
+    const std::size_t sizes[6] = {table.offsets.size() * 4,
+                                  table.slots.size() * sizeof(RankSlot),
+                                  256 * 4,
+                                  65536 * 4,
+                                  table.filter.size() * 8,
+                                  table.bytes.size()};
     const char* parts[6] = {"offsets", "slots", "byte_ranks", "pair_ranks", "filter", "bytes"};
     std::size_t skip = 0;
     for (int p = 0; p < 6; ++p) {
@@ -220,8 +230,8 @@ int main(int argc, char** argv) try {
                << "    \".type " << symbol << ", @object\\n\"\n"
                << "    \".size " << symbol << ", " << sizes[p] << "\\n\"\n"
                << "    \"" << symbol << ":\\n\"\n"
-               << "    \".incbin " << quoted_for_assembler(bin_path) << ", " << skip << ", " << sizes[p]
-               << "\\n\"\n";
+               << "    \".incbin " << quoted_for_assembler(bin_path) << ", " << skip << ", "
+               << sizes[p] << "\\n\"\n";
       skip += sizes[p];
       const char* type = p == 1   ? "velmic::tokenizer::RankSlot "
                          : p == 4 ? "std::uint64_t "
@@ -232,14 +242,15 @@ int main(int argc, char** argv) try {
     const std::string prefix = "velmic_rank_table_" + name + "_";
     definitions << "constinit const RankTable k" << camel_case(name) << "Ranks{"
                 << table.offsets.size() - 1 << "u, " << table.slots.size() - 1 << "u, "
-                << table.filter.size() - 1 << "u, " << prefix
-                << "offsets, " << prefix << "slots, " << prefix << "bytes, " << prefix << "byte_ranks, " << prefix
-                << "pair_ranks, " << prefix << "filter};\n";
+                << table.filter.size() - 1 << "u, " << prefix << "offsets, " << prefix << "slots, "
+                << prefix << "bytes, " << prefix << "byte_ranks, " << prefix << "pair_ranks, "
+                << prefix << "filter};\n";
   }
 
   const std::string cpp_path = out_dir + "/rank_tables_data.cpp";
   std::ofstream cpp(cpp_path, std::ios::trunc);
-  cpp << "// Generated by tools/encodings/generate_rank_tables.cpp from data/encodings/*.tiktoken.\n"
+  cpp << "// Generated by tools/encodings/generate_rank_tables.cpp from "
+         "data/encodings/*.tiktoken.\n"
          "// Do not edit.\n"
          "#include <cstdint>\n\n#include \"tokenizer/rank_table.h\"\n\n"
          "asm(\n    \".pushsection .rodata.velmic_rank_tables, \\\"a\\\"\\n\"\n"
