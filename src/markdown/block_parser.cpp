@@ -51,6 +51,7 @@ namespace {
 constexpr std::uint32_t kTabStop = 4;
 constexpr std::uint32_t kCodeIndent = 4;
 constexpr std::uint32_t kMaxOrderedDigits = 9;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum class BlockKind : std::uint8_t {
   Document,
@@ -77,9 +78,10 @@ struct OpenBlock {
   std::uint32_t fence_length = 0;
   std::uint32_t fence_indent = 0;
   int html_kind = 0;
-  // Fenced code and HTML: whether the last line they took was blank, and whether it held
-  // nothing but container markers (then, at the end of the text, that line stays out).
-  bool last_line_blank = false;
+  // Fenced code and HTML: whether the last line they took held nothing but container markers
+  // (and the whitespace they consumed), so that the block saw only its line ending. Closed by
+  // the next line, such a block takes that line ending; at the end of the text, that line stays
+  // out.
   bool last_line_only_markers = false;
   std::uint32_t last_line_start = 0;
   // Fenced code: it began on a line that closed a container; closed right after that line, it
@@ -135,7 +137,9 @@ class BlockParser {
   }
 
   BlockTree run() {
-    std::size_t start = 0;
+    // A byte order mark that starts the text is no content: no node covers it, and positions still
+    // count its bytes.
+    std::size_t start = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     const std::size_t size = text_.size();
     while (start < size) {
       std::size_t end = start;
@@ -199,6 +203,15 @@ class BlockParser {
     partial_tab_ = false;
   }
 
+  // The columns that text_[from, to) spans from the start of a line (spaces and tabs).
+  std::uint32_t columns_between(std::uint32_t from, std::uint32_t to) const {
+    std::uint32_t col = 0;
+    for (std::uint32_t p = from; p < to; ++p) {
+      col = text_[p] == '\t' ? (col / kTabStop + 1) * kTabStop : col + 1;
+    }
+    return col;
+  }
+
   // Consumes the optional space after a block quote marker (one column of a tab).
   void skip_optional_space() {
     if (pos_ < line_end_ && is_space_or_tab(text_[pos_])) advance_columns(1);
@@ -251,7 +264,7 @@ class BlockParser {
         complete_node(block.node, tree_.nodes[block.node].end);
         break;
       case BlockKind::Paragraph:
-        finish_paragraph(block, NodeType::Paragraph, last_line_end_);
+        finish_paragraph(block, NodeType::Paragraph, tree_.lines.back().end);
         break;
       case BlockKind::IndentedCode:
         complete_node(block.node, block.code_end);
@@ -259,14 +272,14 @@ class BlockParser {
       case BlockKind::FencedCode:
         complete_node(block.node, block.opened_after_close && !block.took_a_line ? last_line_end_
                                   : at_document_end_ ? literal_end_at_document_end(block)
-                                  : closing_for_container_ || block.last_line_blank
+                                  : closing_for_container_ || block.last_line_only_markers
                                       ? line_start_
                                       : last_line_end_);
         break;
       case BlockKind::Html:
         complete_node(block.node, block.html_kind > 5 ? last_line_end_
                                   : at_document_end_  ? literal_end_at_document_end(block)
-                                  : closing_for_container_ || block.last_line_blank
+                                  : closing_for_container_ || block.last_line_only_markers
                                       ? line_start_
                                       : last_line_end_);
         break;
@@ -362,7 +375,11 @@ class BlockParser {
 
   // ---- Line-start constructs (at first_nonspace_, indentation under four columns) ----
 
-  // An ATX heading: fills the content range of its single line.
+  // An ATX heading: fills the content range of its single line. After the opening sequence the
+  // line reads as words between spaces and tabs; a run of '#' that starts a word is a sequence of
+  // its own, not content, so the content runs from the first byte that is neither space, tab nor
+  // '#' to the end of the last word that holds something besides '#' ("# #a" has content "a",
+  // "# a ## ##" has "a").
   bool scan_atx_heading(std::uint32_t& content_start, std::uint32_t& content_end) const {
     std::uint32_t p = first_nonspace_;
     std::uint32_t level = 0;
@@ -371,19 +388,14 @@ class BlockParser {
       ++p;
     }
     if (level == 0 || level > 6 || (p < line_end_ && !is_space_or_tab(text_[p]))) return false;
-    while (p < line_end_ && is_space_or_tab(text_[p])) ++p;
-    std::uint32_t e = line_end_;
-    while (e > p && is_space_or_tab(text_[e - 1])) --e;
-    std::uint32_t q = e;
-    while (q > p && text_[q - 1] == '#') --q;
-    if (q == p) {
-      e = p;
-    } else if (q < e && is_space_or_tab(text_[q - 1])) {
-      e = q;
-      while (e > p && is_space_or_tab(text_[e - 1])) --e;
+    while (p < line_end_ && (is_space_or_tab(text_[p]) || text_[p] == '#')) ++p;
+    content_start = content_end = p;
+    while (p < line_end_) {
+      bool only_hashes = true;
+      while (p < line_end_ && !is_space_or_tab(text_[p])) only_hashes &= text_[p++] == '#';
+      if (!only_hashes) content_end = p;
+      while (p < line_end_ && is_space_or_tab(text_[p])) ++p;
     }
-    content_start = p;
-    content_end = e;
     return true;
   }
 
@@ -465,10 +477,33 @@ class BlockParser {
     return true;
   }
 
+  // Whether the rest of the line, at the end of the text with no line ending, is where the
+  // reference's flow is still undecided: a run of one or two fence characters, fewer than three
+  // thematic break characters among spaces and tabs, or the start of an HTML opener.
+  bool undecided_at_text_end() const {
+    if (indent_ >= kCodeIndent) return false;
+    const std::string_view rest = text_.substr(first_nonspace_, line_end_ - first_nonspace_);
+    const char c = rest[0];
+    if (c == '`' || c == '~') {
+      return rest.size() <= 2 && rest.find_first_not_of(c) == std::string_view::npos;
+    }
+    if (c == '*' || c == '_' || c == '-') {
+      std::size_t count = 0;
+      for (const char b : rest) {
+        if (b == c) {
+          ++count;
+        } else if (!is_space_or_tab(b)) {
+          return false;
+        }
+      }
+      return count < 3;
+    }
+    return c == '<' && html_block_undecided(rest);
+  }
+
   void note_literal_line(OpenBlock& block) const {
     block.took_a_line = true;
-    block.last_line_blank = blank_;
-    block.last_line_only_markers = pos_ == line_end_ && pos_ > line_start_;
+    block.last_line_only_markers = pos_ == line_end_ && !partial_tab_;
     block.last_line_start = line_start_;
   }
 
@@ -486,8 +521,10 @@ class BlockParser {
   void process_line(std::uint32_t line_start, std::uint32_t line_end) {
     if (blank_line_kept_all_ && open_.back().kind != BlockKind::IndentedCode &&
         only_blanks_between(text_, line_start, line_end)) {
-      open_.back().last_line_blank = true;
-      open_.back().last_line_only_markers = false;
+      // The open items consume the line's whitespace up to their widths in all.
+      OpenBlock& tip = open_.back();
+      tip.last_line_only_markers = columns_between(line_start, line_end) <= blank_line_capacity_;
+      tip.last_line_start = line_start;
       return;
     }
     blank_line_kept_all_ = false;
@@ -497,10 +534,7 @@ class BlockParser {
     partial_tab_ = false;
     line_end_ = line_end;
 
-    // 1. Continuation. A last line of spaces and tabs without a line ending closes no container
-    // (the reference ends them all at the end of the text).
-    const bool blank_unterminated_last_line =
-        line_end == text_.size() && only_blanks_between(text_, line_start, line_end);
+    // 1. Continuation.
     std::size_t matched = 0;
     bool all_matched = true;
     bool container_closes = false;
@@ -510,8 +544,7 @@ class BlockParser {
       bool continues = true;
       switch (block.kind) {
         case BlockKind::BlockQuote:
-          continues = (indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == '>') ||
-                      blank_unterminated_last_line;
+          continues = indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == '>';
           if (continues && !blank_) {
             advance_columns(indent_);
             advance_to(pos_ + 1);
@@ -522,7 +555,7 @@ class BlockParser {
           break;
         case BlockKind::Item:
           if (blank_) {
-            continues = tree_.nodes.size() > block.node + 1 || blank_unterminated_last_line;
+            continues = tree_.nodes.size() > block.node + 1;
             if (continues) advance_columns(std::min(indent_, block.content_indent));
           } else {
             continues = indent_ >= block.content_indent;
@@ -742,14 +775,25 @@ class BlockParser {
 
     // 3. Content.
     find_first_nonspace();
-    if (!opened && !all_matched && tip_is_paragraph && !blank_) {
+    const bool after_underline =
+        open_.size() > 1 && setext_underline_end_ == last_line_end_ && last_line_end_ > 0;
+    bool lazy = !opened && !all_matched && (tip_is_paragraph || after_underline);
+    if (lazy && line_end_ == text_.size()) {
+      // The last line, without a line ending. The reference decides whether it is lazy before
+      // it has seen the end of the text: a line that leaves a construct undecided there is not.
+      // Blank, it is lazy (and keeps every container open) only when the containers it
+      // continues took all of it.
+      if (blank_ && pos_ == line_end_ && !partial_tab_) return;
+      lazy = !blank_ && !undecided_at_text_end();
+    }
+    lazy = lazy && !blank_;
+    if (lazy && tip_is_paragraph) {
       add_paragraph_line(pos_);
       return;
     }
     // The reference lets a line after a setext underline continue the underline's containers
     // lazily, as if the heading were still a paragraph: the line starts a paragraph there.
-    if (!opened && !all_matched && !blank_ && open_.size() > 1 &&
-        setext_underline_end_ == last_line_end_ && last_line_end_ > 0) {
+    if (lazy) {
       std::uint32_t start = pos_;
       open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
       open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
@@ -759,6 +803,12 @@ class BlockParser {
     if (!opened) close_deeper_than(container);
     // A block quote continues a blank line only with its marker, so it keeps no shortcut.
     blank_line_kept_all_ = blank_ && all_matched && !opened && open_block_quotes_ == 0;
+    if (blank_line_kept_all_) {
+      blank_line_capacity_ = 0;
+      for (const OpenBlock& block : open_) {
+        if (block.kind == BlockKind::Item) blank_line_capacity_ += block.content_indent;
+      }
+    }
     OpenBlock& tip = open_.back();
     switch (tip.kind) {
       case BlockKind::FencedCode:
@@ -817,6 +867,8 @@ class BlockParser {
   // changes nothing but the fence's or HTML block's blank flag (deeply nested items followed by
   // many blank lines would otherwise cost the depth on each).
   bool blank_line_kept_all_ = false;
+  // The columns of whitespace that the open items consume from such a blank line.
+  std::uint32_t blank_line_capacity_ = 0;
   std::uint32_t open_block_quotes_ = 0;
 
   // Cursor state of the current line.

@@ -128,6 +128,17 @@ bool is_complete_tag_line(std::string_view line) {
   return i == line.size();
 }
 
+// Whether a CDATA block ends on this line. The reference pairs the ']' before a '>' from the
+// left: "]]>" ends it, "]]]>" does not, "]]]]>" does (a '>' after a run of ']' of even length).
+bool has_cdata_end(std::string_view line) {
+  std::size_t run = 0;
+  for (const char c : line) {
+    if (c == '>' && run >= 2 && run % 2 == 0) return true;
+    run = c == ']' ? run + 1 : 0;
+  }
+  return false;
+}
+
 }  // namespace
 
 int html_block_start(std::string_view line, bool may_be_kind7) {
@@ -150,6 +161,153 @@ int html_block_start(std::string_view line, bool may_be_kind7) {
   return 0;
 }
 
+bool html_block_undecided(std::string_view rest) {
+  // The states of the opener's reading; every state waits for a further byte, so reaching the
+  // end of `rest` in one of them is undecided. Returning false means the reading has decided
+  // (a kind of block, or no block) before the end.
+  enum class State {
+    Open,              // after '<'
+    Bang,              // after "<!"
+    CommentDash,       // after "<!-"
+    Cdata,             // inside "<![CDATA["
+    CloseStart,        // after "</"
+    TagName,           // in a tag name
+    BasicSlash,        // after "<name/" of a block-level name
+    AttributeBefore,   // where an attribute or the tag's end may come
+    AttributeName,     // in an attribute name
+    AttributeAfter,    // after an attribute name
+    ValueBefore,       // after '='
+    QuotedValue,       // in a quoted value
+    UnquotedValue,     // in an unquoted value
+    QuotedAfter,       // after a quoted value
+    ClosingAfter,      // after a closing tag's name
+    End,               // where only '>' may come
+    After,             // after the tag's '>', where only spaces and tabs may come
+  };
+  constexpr std::string_view kCdataRest = "CDATA[";
+  State state = State::Open;
+  std::size_t name_start = 1;
+  std::size_t cdata_matched = 0;
+  char quote = 0;
+  bool closing = false;
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    const char c = rest[i];
+    const bool space = is_space_or_tab(c);
+    switch (state) {
+      case State::Open:
+        if (c == '!') {
+          state = State::Bang;
+        } else if (c == '/') {
+          state = State::CloseStart;
+          closing = true;
+        } else if (is_alpha(c)) {
+          state = State::TagName;
+          name_start = i;
+        } else {
+          return false;  // '?' makes an instruction; anything else no block
+        }
+        break;
+      case State::Bang:
+        if (c == '-') {
+          state = State::CommentDash;
+        } else if (c == '[') {
+          state = State::Cdata;
+        } else {
+          return false;  // a letter makes a declaration; anything else no block
+        }
+        break;
+      case State::CommentDash:
+        return false;  // a comment, or no block
+      case State::Cdata:
+        if (c != kCdataRest[cdata_matched] || ++cdata_matched == kCdataRest.size()) return false;
+        break;
+      case State::CloseStart:
+        if (!is_alpha(c)) return false;
+        state = State::TagName;
+        name_start = i;
+        break;
+      case State::TagName: {
+        if (is_alpha(c) || is_digit(c) || c == '-') break;
+        if (!space && c != '/' && c != '>') return false;
+        const std::string_view name = rest.substr(name_start, i - name_start);
+        if (!closing && c != '/' && is_one_of(name, kRawTextNames)) return false;
+        if (is_one_of(name, kBlockNames)) {
+          if (c != '/') return false;
+          state = State::BasicSlash;
+          break;
+        }
+        state = closing ? State::ClosingAfter : State::AttributeBefore;
+        --i;  // the terminator is read again in the new state
+        break;
+      }
+      case State::BasicSlash:
+        return false;  // "/>" of a block-level tag, or no block
+      case State::ClosingAfter:
+        if (!space) {
+          state = State::End;
+          --i;
+        }
+        break;
+      case State::AttributeBefore:
+        if (c == '/') {
+          state = State::End;
+        } else if (is_alpha(c) || is_digit(c) || c == ':' || c == '_') {
+          state = State::AttributeName;
+        } else if (!space) {
+          state = State::End;
+          --i;
+        }
+        break;
+      case State::AttributeName:
+        if (!(is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == ':' || c == '_')) {
+          state = State::AttributeAfter;
+          --i;
+        }
+        break;
+      case State::AttributeAfter:
+        if (c == '=') {
+          state = State::ValueBefore;
+        } else if (!space) {
+          state = State::AttributeBefore;
+          --i;
+        }
+        break;
+      case State::ValueBefore:
+        if (c == '<' || c == '=' || c == '>' || c == '`') return false;
+        if (c == '"' || c == '\'') {
+          quote = c;
+          state = State::QuotedValue;
+        } else if (!space) {
+          state = State::UnquotedValue;
+          --i;
+        }
+        break;
+      case State::QuotedValue:
+        if (c == quote) state = State::QuotedAfter;
+        break;
+      case State::UnquotedValue:
+        if (space || std::string_view("\"'/<=>`").find(c) != std::string_view::npos) {
+          state = State::AttributeAfter;
+          --i;
+        }
+        break;
+      case State::QuotedAfter:
+        if (!space && c != '/' && c != '>') return false;
+        state = State::AttributeBefore;
+        --i;
+        break;
+      case State::End:
+        if (c != '>') return false;
+        state = State::After;
+        break;
+      case State::After:
+        if (!space) return false;
+        break;
+    }
+  }
+  return true;
+}
+
 bool html_block_line_ends(int kind, std::string_view line) {
   switch (kind) {
     case 1:
@@ -163,7 +321,7 @@ bool html_block_line_ends(int kind, std::string_view line) {
     case 4:
       return line.find('>') != std::string_view::npos;
     case 5:
-      return line.find("]]>") != std::string_view::npos;
+      return has_cdata_end(line);
     default:
       return false;
   }

@@ -11,10 +11,15 @@
 // where ws is a space, a tab or a line ending.
 #include "markdown/inline_html.h"
 
+#include <algorithm>
+
 #include "markdown/inline_chars.h"
 
 namespace velmic::markdown {
 namespace {
+
+constexpr std::uint32_t kEmailLabelMax = 63;
+constexpr std::string_view kCdataOpener = "<![CDATA[";
 
 bool is_scheme_char(char c) {
   return is_ascii_alphanumeric(c) || c == '+' || c == '.' || c == '-';
@@ -25,20 +30,26 @@ bool is_email_local_char(char c) {
          std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
 }
 
-// '<' local '@' label ('.' label)* '>' from content[pos] == '<'.
-std::uint32_t scan_email_autolink(std::string_view content, std::uint32_t pos) {
+// '<' local '@' label ('.' label)* '>' from content[pos] == '<'. The first label's length counts
+// on from `carried` (see scan_autolink), which is 0 again once a label is scanned.
+std::uint32_t scan_email_autolink(std::string_view content, std::uint32_t pos,
+                                  std::uint32_t& carried) {
   const auto size = static_cast<std::uint32_t>(content.size());
   std::uint32_t i = pos + 1;
   while (i < size && is_email_local_char(content[i])) ++i;
   if (i == pos + 1 || i >= size || content[i] != '@') return 0;
   ++i;
+  if (i >= size || !is_ascii_alphanumeric(content[i])) return 0;
+  std::uint32_t label_limit = kEmailLabelMax - std::min(carried, kEmailLabelMax);
+  carried = 0;
   while (true) {
     // One label: alphanumeric, up to 63 characters, hyphens only inside.
     const std::uint32_t label_start = i;
     while (i < size && (is_ascii_alphanumeric(content[i]) || content[i] == '-') &&
-           i - label_start < 63) {
+           i - label_start < label_limit) {
       ++i;
     }
+    label_limit = kEmailLabelMax;
     if (i == label_start || content[label_start] == '-' || content[i - 1] == '-') return 0;
     if (i >= size) return 0;
     if (content[i] == '>') return i + 1;
@@ -49,11 +60,13 @@ std::uint32_t scan_email_autolink(std::string_view content, std::uint32_t pos) {
 
 }  // namespace
 
-std::uint32_t scan_autolink(std::string_view content, std::uint32_t pos) {
+std::uint32_t scan_autolink(std::string_view content, std::uint32_t pos, std::uint32_t& carried) {
   const auto size = static_cast<std::uint32_t>(content.size());
   std::uint32_t i = pos + 1;
   if (i < size && is_ascii_alpha(content[i])) {
     ++i;
+    // A second scheme character starts the scheme's own count.
+    if (i < size && is_scheme_char(content[i])) carried = 0;
     while (i < size && is_scheme_char(content[i]) && i - pos - 1 < 32) ++i;
     const std::uint32_t scheme_length = i - pos - 1;
     if (scheme_length >= 2 && i < size && content[i] == ':') {
@@ -66,7 +79,7 @@ std::uint32_t scan_autolink(std::string_view content, std::uint32_t pos) {
       return 0;
     }
   }
-  return scan_email_autolink(content, pos);
+  return scan_email_autolink(content, pos, carried);
 }
 
 std::uint32_t HtmlScanner::find_end(std::uint32_t from, std::string_view terminator,
@@ -80,7 +93,21 @@ std::uint32_t HtmlScanner::find_end(std::uint32_t from, std::string_view termina
   return static_cast<std::uint32_t>(found + terminator.size());
 }
 
-std::uint32_t HtmlScanner::scan(std::uint32_t pos) {
+std::uint32_t HtmlScanner::scan_cdata(std::uint32_t pos, std::uint32_t& carried) {
+  // "CDATA[" is matched from where the carried count says, one character at a time; a mismatch
+  // leaves the count at the characters matched so far.
+  constexpr std::string_view kRest = kCdataOpener.substr(3);
+  std::uint32_t i = pos + 3;
+  while (carried < kRest.size() && i < content_.size() && content_[i] == kRest[carried]) {
+    ++carried;
+    ++i;
+  }
+  if (carried < kRest.size()) return 0;
+  carried = 0;
+  return find_end(i, "]]>", cdata_end_absent_from_);
+}
+
+std::uint32_t HtmlScanner::scan(std::uint32_t pos, std::uint32_t& carried) {
   const auto size = static_cast<std::uint32_t>(content_.size());
   if (pos + 1 >= size) return 0;
   const char c = content_[pos + 1];
@@ -94,7 +121,7 @@ std::uint32_t HtmlScanner::scan(std::uint32_t pos) {
     if (rest.substr(2).starts_with("->")) return pos + 6;
     return find_end(pos + 4, "-->", comment_end_absent_from_);
   }
-  if (rest.starts_with("[CDATA[")) return find_end(pos + 9, "]]>", cdata_end_absent_from_);
+  if (rest.starts_with("[")) return scan_cdata(pos, carried);
   if (!rest.empty() && is_ascii_alpha(rest[0])) {
     return find_end(pos + 3, ">", declaration_end_absent_from_);
   }

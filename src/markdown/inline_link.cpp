@@ -15,7 +15,7 @@
 namespace velmic::markdown {
 namespace {
 
-constexpr int kDestinationParenthesesMax = 32;
+constexpr std::uint32_t kDestinationParenthesesMax = 32;
 constexpr std::uint32_t kLinkLabelMaxBytes = 999;
 
 std::uint32_t skip_whitespace(std::string_view content, std::uint32_t i) {
@@ -27,8 +27,9 @@ bool is_escape(std::string_view content, std::uint32_t i) {
   return content[i] == '\\' && i + 1 < content.size() && is_ascii_punctuation(content[i + 1]);
 }
 
-// A destination starting at content[i]: one past it, or 0.
-std::uint32_t scan_destination(std::string_view content, std::uint32_t i) {
+// A destination starting at content[i]: one past it, or 0. A raw destination's parenthesis depth
+// starts at `carried` (see inline_html.h), which it sets to 0.
+std::uint32_t scan_destination(std::string_view content, std::uint32_t i, std::uint32_t& carried) {
   const auto size = static_cast<std::uint32_t>(content.size());
   if (content[i] == '<') {
     ++i;
@@ -40,8 +41,10 @@ std::uint32_t scan_destination(std::string_view content, std::uint32_t i) {
     }
     return 0;
   }
+  if (content[i] == ' ' || is_ascii_control(content[i])) return 0;
   const std::uint32_t start = i;
-  int depth = 0;
+  std::uint32_t depth = carried;
+  carried = 0;
   while (i < size) {
     const char c = content[i];
     if (c == ' ' || is_ascii_control(c)) break;
@@ -77,12 +80,12 @@ std::uint32_t LinkResourceScanner::scan_title(std::uint32_t i) {
   return 0;
 }
 
-std::uint32_t LinkResourceScanner::scan(std::uint32_t pos) {
+std::uint32_t LinkResourceScanner::scan(std::uint32_t pos, std::uint32_t& carried) {
   const auto size = static_cast<std::uint32_t>(content_.size());
   std::uint32_t i = skip_whitespace(content_, pos + 1);
   if (i >= size) return 0;
   if (content_[i] == ')') return i + 1;
-  i = scan_destination(content_, i);
+  i = scan_destination(content_, i, carried);
   if (i == 0) return 0;
   const std::uint32_t after_destination = i;
   i = skip_whitespace(content_, i);

@@ -14,8 +14,8 @@ class LinkResourceScanner {
   explicit LinkResourceScanner(std::string_view content) : content_(content) {}
 
   // One past the ')' of the resource starting at content[pos] == '(', or 0 when it is not a
-  // valid resource.
-  std::uint32_t scan(std::uint32_t pos);
+  // valid resource. `carried` is the count of inline_html.h.
+  std::uint32_t scan(std::uint32_t pos, std::uint32_t& carried);
 
  private:
   // One past the title starting at content[i] (a quote or '('), or 0.

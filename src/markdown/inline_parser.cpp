@@ -132,6 +132,8 @@ class InlineScanner {
   // Link brackets below this stack index are inactive: a link formed after them (links may not
   // contain links). Image brackets stay active.
   std::size_t links_allowed_from_ = 0;
+  // The count that the reference parser carries between constructs (see inline_html.h).
+  std::uint32_t carried_ = 0;
   bool has_pending_ = false;
   std::uint32_t pending_start_ = 0;
   std::uint32_t pending_end_ = 0;
@@ -176,6 +178,10 @@ void InlineScanner::scan() {
         const std::uint32_t start = pos;
         while (pos < size && !is_special(bytes_[pos])) ++pos;
         add_data(start, pos);
+        // Every '&' is tried as a character reference, which sets the carried count to 0.
+        if (carried_ != 0 && bytes_.substr(start, pos - start).find('&') != std::string_view::npos) {
+          carried_ = 0;
+        }
       }
     }
   }
@@ -203,7 +209,9 @@ std::uint32_t InlineScanner::on_backslash(std::uint32_t pos) {
 std::uint32_t InlineScanner::on_backticks(std::uint32_t pos) {
   std::uint32_t run_end = pos;
   while (run_end < bytes_.size() && bytes_[run_end] == '`') ++run_end;
-  const std::uint32_t length = run_end - pos;
+  // The opening run counts on from the carried count; the closing run must match that.
+  const std::uint32_t length = run_end - pos + carried_;
+  carried_ = 0;
   const std::uint32_t closing = backtick_runs_.find_closing(run_end, length);
   if (closing == UINT32_MAX) {
     add_data(pos, run_end);
@@ -290,7 +298,11 @@ std::uint32_t InlineScanner::on_close_bracket(std::uint32_t pos) {
   }
   std::uint32_t end = 0;
   NodeType kind = bracket.image ? NodeType::Image : NodeType::Link;
-  if (pos + 1 < bytes_.size() && bytes_[pos + 1] == '(') end = resources_.scan(pos + 1);
+  if (pos + 1 < bytes_.size() && bytes_[pos + 1] == '(') {
+    end = resources_.scan(pos + 1, carried_);
+  } else if (pos + 1 < bytes_.size() && bytes_[pos + 1] == '[') {
+    carried_ = 0;  // a full reference's label is scanned
+  }
   if (end == 0) {
     end = match_reference(bracket, pos);
     kind = bracket.image ? NodeType::ImageReference : NodeType::LinkReference;
@@ -309,13 +321,13 @@ std::uint32_t InlineScanner::on_close_bracket(std::uint32_t pos) {
 }
 
 std::uint32_t InlineScanner::on_angle_bracket(std::uint32_t pos) {
-  if (const std::uint32_t end = scan_autolink(bytes_, pos)) {
+  if (const std::uint32_t end = scan_autolink(bytes_, pos, carried_)) {
     flush_data();
     const std::int32_t link = tree_.append(NodeType::Link, pos, end);
     tree_.append_child(link, NodeType::Text, pos + 1, end - 1);
     return end;
   }
-  if (const std::uint32_t end = html_.scan(pos)) {
+  if (const std::uint32_t end = html_.scan(pos, carried_)) {
     flush_data();
     tree_.append(NodeType::Html, pos, end);
     return end;
