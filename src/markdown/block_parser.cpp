@@ -508,12 +508,13 @@ class BlockParser {
   }
 
   // Where a fence or HTML block (kinds 1 to 5) open at the end of the text ends: the text's
-  // end, final line ending included, unless its last line held only container markers.
+  // end, final line ending included, unless its last line held only container markers (then
+  // that line stays out) or was lazy (then the final line ending stays out).
   std::uint32_t literal_end_at_document_end(const OpenBlock& block) const {
-    if (block.last_line_only_markers && last_line_end_ == text_.size()) {
-      return block.last_line_start;
+    if (last_line_end_ == text_.size()) {
+      return block.last_line_only_markers ? block.last_line_start : last_line_end_;
     }
-    return static_cast<std::uint32_t>(text_.size());
+    return line_lazy_ ? last_line_end_ : static_cast<std::uint32_t>(text_.size());
   }
 
   // ---- One line ----
@@ -524,6 +525,7 @@ class BlockParser {
       // The open items consume the line's whitespace up to their widths in all.
       OpenBlock& tip = open_.back();
       tip.last_line_only_markers = columns_between(line_start, line_end) <= blank_line_capacity_;
+      line_lazy_ = false;
       tip.last_line_start = line_start;
       return;
     }
@@ -602,6 +604,7 @@ class BlockParser {
                                              tree_.lines.size() - open_.back().first_line == 1;
     const bool paragraph_uninterruptible = paragraph_fresh_after_close && all_matched;
     bool opened = false;
+    bool container_opened = false;
     bool line_done = false;
     while (!line_done) {
       BlockKind container_kind = open_[container].kind;
@@ -639,7 +642,7 @@ class BlockParser {
         advance_columns(indent_);
         advance_to(pos_ + 1);
         skip_optional_space();
-        opened = true;
+        opened = container_opened = true;
         continue;
       }
       if (c == '#' && scan_atx_heading(content_start, content_end)) {
@@ -766,11 +769,14 @@ class BlockParser {
         advance_columns(indent);
         advance_to(marker_end);
         if (!blank_after) advance_columns(spaces);
-        opened = true;
+        opened = container_opened = true;
         continue;
       }
       break;
     }
+    // The reference reads a line that neither continues every open container nor opens one as
+    // lazy, whatever it then holds (see literal_end_at_document_end).
+    line_lazy_ = container_closes && !container_opened;
     if (line_done) return;
 
     // 3. Content.
@@ -866,6 +872,8 @@ class BlockParser {
   // The previous line was blank and every open block continued over it: a further blank line
   // changes nothing but the fence's or HTML block's blank flag (deeply nested items followed by
   // many blank lines would otherwise cost the depth on each).
+  // The line just read was lazy: it continued not every open container and opened none.
+  bool line_lazy_ = false;
   bool blank_line_kept_all_ = false;
   // The columns of whitespace that the open items consume from such a blank line.
   std::uint32_t blank_line_capacity_ = 0;
