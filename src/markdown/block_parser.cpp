@@ -307,7 +307,11 @@ class BlockParser {
     found.clear();
     const auto& lines = tree_.lines;
     const auto line_count = static_cast<std::uint32_t>(lines.size());
-    if (first_line >= line_count || text_[lines[first_line].start] != '[') return;
+    if (first_line >= line_count) return;
+    const ContentLine& first = lines[first_line];
+    std::uint32_t start = first.start;
+    while (start < first.end && is_space_or_tab(text_[start])) ++start;
+    if (start == first.end || text_[start] != '[') return;
     joined_.clear();
     line_offsets_.clear();
     for (std::uint32_t i = first_line; i < line_count; ++i) {
@@ -698,10 +702,21 @@ class BlockParser {
       // Where nothing interrupts, container markers come first: "-" starts an item there.
       const bool item_first =
           paragraph_uninterruptible && scan_list_marker(false, marker_end, marker, blank_after);
-      if (in_paragraph && !item_first && is_setext_underline() && try_setext_heading(line_end_)) {
-        setext_underline_end_ = line_end_;
-        container = open_.size() - 1;
-        opened = line_done = true;
+      if (in_paragraph && !item_first && is_setext_underline()) {
+        if (try_setext_heading(line_end_)) {
+          setext_underline_end_ = line_end_;
+          container = open_.size() - 1;
+          opened = line_done = true;
+        }
+        // Otherwise the paragraph holds only definitions: the underline, before any thematic
+        // break, is a line of text after them.
+        break;
+      }
+      // Right after a setext underline, in the same containers, a further underline is a line
+      // of text too (before any thematic break), unless it starts a list item.
+      if (container_kind != BlockKind::Paragraph && all_matched && !opened &&
+          setext_underline_end_ == last_line_end_ && last_line_end_ > 0 &&
+          is_setext_underline() && !scan_list_marker(false, marker_end, marker, blank_after)) {
         break;
       }
       if (is_thematic_break()) {

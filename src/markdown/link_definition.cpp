@@ -105,6 +105,7 @@ std::size_t scan_title(std::string_view s, std::size_t p) {
 }  // namespace
 
 bool parse_link_definition(std::string_view s, std::size_t p, ParsedDefinition& out) {
+  p = skip_spaces(s, p);  // what is left of a tab that a container consumed in part
   if (p >= s.size() || s[p] != '[') return false;
   std::size_t label_start = ++p;
   bool has_content = false;
