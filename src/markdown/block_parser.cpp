@@ -94,8 +94,11 @@ struct OpenBlock {
   // a container (such code holds that one line only).
   std::uint32_t code_end = 0;
   bool code_after_marker = false;
-  // Paragraph: it began on a line that closed a container.
+  // Paragraph: it began on a line that closed a container, or it began with a setext underline
+  // that no paragraph came before (the reference reads the next line of both as if no
+  // paragraph were open).
   bool paragraph_after_close = false;
+  bool underline_text = false;
 };
 
 // A definition found at the start of a paragraph: its lines [first, last] and raw label.
@@ -332,17 +335,16 @@ class BlockParser {
     }
   }
 
-  // Replaces the paragraph's node (the last node) by its leading definitions and, if lines
-  // remain, a node of kind `kind` over them that ends at end.
-  void commit_paragraph(const OpenBlock& paragraph, const std::vector<DefinitionSpan>& defs,
+  // Appends the definitions found at the start of the lines from first_line and, if lines remain,
+  // a node of kind `kind` over them that ends at end.
+  void commit_paragraph(std::uint32_t first_line, const std::vector<DefinitionSpan>& defs,
                         NodeType kind, std::uint32_t end) {
-    tree_.nodes.pop_back();
     for (const DefinitionSpan& def : defs) {
       std::uint32_t node = push_node(NodeType::Definition, line_raw_starts_[def.first_line]);
       complete_node(node, tree_.lines[def.last_line].end);
       tree_.definitions.add_normalized(normalize_label(def.label));
     }
-    std::uint32_t first = defs.empty() ? paragraph.first_line : defs.back().last_line + 1;
+    std::uint32_t first = defs.empty() ? first_line : defs.back().last_line + 1;
     auto line_count = static_cast<std::uint32_t>(tree_.lines.size());
     if (first < line_count) {
       std::uint32_t node = push_node(kind, line_raw_starts_[first]);
@@ -351,9 +353,24 @@ class BlockParser {
     }
   }
 
+  // Replaces the paragraph's node (the last node) by its leading definitions and what follows
+  // them. A paragraph that an underline began keeps that line as a paragraph of its own when
+  // definitions follow it; otherwise the lines after it join it.
   void finish_paragraph(const OpenBlock& paragraph, NodeType kind, std::uint32_t end) {
-    scan_definitions(paragraph.first_line, definitions_);
-    commit_paragraph(paragraph, definitions_, kind, end);
+    tree_.nodes.pop_back();
+    const std::uint32_t first = paragraph.first_line;
+    if (paragraph.underline_text && first + 1 < tree_.lines.size()) {
+      scan_definitions(first + 1, definitions_);
+      if (!definitions_.empty()) {
+        const std::uint32_t node = push_node(NodeType::Paragraph, line_raw_starts_[first]);
+        complete_node(node, tree_.lines[first].end);
+        tree_.leaves.push_back({node, first, 1});
+        commit_paragraph(first + 1, definitions_, kind, end);
+        return;
+      }
+    }
+    scan_definitions(first, definitions_);
+    commit_paragraph(first, definitions_, kind, end);
   }
 
   // Turns the open paragraph at the tip into a setext heading ending at end, unless its lines
@@ -364,9 +381,9 @@ class BlockParser {
     std::uint32_t first =
         definitions_.empty() ? paragraph.first_line : definitions_.back().last_line + 1;
     if (first >= tree_.lines.size()) return false;
-    OpenBlock block = paragraph;
     open_.pop_back();
-    commit_paragraph(block, definitions_, NodeType::Heading, end);
+    tree_.nodes.pop_back();
+    commit_paragraph(paragraph.first_line, definitions_, NodeType::Heading, end);
     return true;
   }
 
@@ -604,11 +621,13 @@ class BlockParser {
     // container is read as if no paragraph were open (what cannot interrupt a paragraph may
     // start here); when nothing starts, it still continues the paragraph.
     const bool paragraph_fresh_after_close = tip_is_paragraph &&
-                                             open_.back().paragraph_after_close &&
+                                             (open_.back().paragraph_after_close ||
+                                              open_.back().underline_text) &&
                                              tree_.lines.size() - open_.back().first_line == 1;
     const bool paragraph_uninterruptible = paragraph_fresh_after_close && all_matched;
     bool opened = false;
     bool container_opened = false;
+    bool underline_text = false;  // the line is an underline that starts a paragraph
     bool line_done = false;
     while (!line_done) {
       BlockKind container_kind = open_[container].kind;
@@ -707,16 +726,21 @@ class BlockParser {
           setext_underline_end_ = line_end_;
           container = open_.size() - 1;
           opened = line_done = true;
+          break;
         }
         // Otherwise the paragraph holds only definitions: the underline, before any thematic
-        // break, is a line of text after them.
+        // break, is text after them.
+        close_tip();
+        container = open_.size() - 1;
+        underline_text = true;
         break;
       }
-      // Right after a setext underline, in the same containers, a further underline is a line
-      // of text too (before any thematic break), unless it starts a list item.
+      // Right after a setext underline, in the same containers, a further underline is text too
+      // (before any thematic break), unless it starts a list item.
       if (container_kind != BlockKind::Paragraph && all_matched && !opened &&
           setext_underline_end_ == last_line_end_ && last_line_end_ > 0 &&
           is_setext_underline() && !scan_list_marker(false, marker_end, marker, blank_after)) {
+        underline_text = true;
         break;
       }
       if (is_thematic_break()) {
@@ -746,22 +770,31 @@ class BlockParser {
         const std::uint32_t padding = marker_width + (blank_after ? 1 : space_bytes);
         bool same_list = container_kind == BlockKind::List && open_[container].marker == marker;
         const bool in_list = container_kind == BlockKind::List;
+        bool nests = false;
         if (in_list) {
           closing_for_container_ = true;
           close_deeper_than(container);
-          // A list nested after a fence holds one item: the next item of its kind goes to the
-          // list around it, whatever that list's marker, and makes it a list of that kind.
-          if (same_list && open_[container].nested_after_fence) {
-            close_tip();
-            --container;
-            open_[container].marker = marker;
-          }
           closing_for_container_ = false;
+          // The previous item took the line ending before this one (an open fence or HTML block
+          // did): the reference then nests a new list inside the list, unless a tab indents the
+          // item.
+          nests = tree_.nodes[open_[container].node].end == start &&
+                  text_.substr(pos_, first_nonspace_ - pos_).find('\t') == std::string_view::npos;
+          // Otherwise a list nested so holds no further item: the next one goes to the list that
+          // the chain of such lists started in, whatever that list's marker, and makes it a list
+          // of that kind.
+          if (!nests && open_[container].nested_after_fence) {
+            closing_for_container_ = true;
+            while (open_[container].nested_after_fence) {
+              close_tip();
+              --container;
+            }
+            closing_for_container_ = false;
+            open_[container].marker = marker;
+            same_list = true;
+          }
         }
-        if (in_list && tree_.nodes[open_[container].node].end == start &&
-            text_.substr(pos_, first_nonspace_ - pos_).find('\t') == std::string_view::npos) {
-          // The previous item took the line ending before this one (an open fence did): the
-          // reference then nests a new list inside the list, unless a tab indents the item.
+        if (nests) {
           OpenBlock nested{BlockKind::List};
           nested.nested_after_fence = true;
           nested.node = push_node(NodeType::List, start);
@@ -861,6 +894,7 @@ class BlockParser {
           open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
           open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
           open_.back().paragraph_after_close = container_closes && !opened;
+          open_.back().underline_text = underline_text;
           add_paragraph_line(start);
         }
         break;
