@@ -780,18 +780,18 @@ class BlockParser {
           // item.
           nests = tree_.nodes[open_[container].node].end == start &&
                   text_.substr(pos_, first_nonspace_ - pos_).find('\t') == std::string_view::npos;
-          // Otherwise a list nested so holds no further item: the next one goes to the list that
-          // the chain of such lists started in, whatever that list's marker, and makes it a list
-          // of that kind.
+          // Otherwise a list nested so holds no further item. The next one goes to the list
+          // that the chain of such lists started in when it has the marker of either list (and
+          // makes that list one of its kind); any other item starts a list after them.
           if (!nests && open_[container].nested_after_fence) {
+            std::size_t base = container;
+            while (open_[base].nested_after_fence) --base;
+            same_list = same_list || open_[base].marker == marker;
             closing_for_container_ = true;
-            while (open_[container].nested_after_fence) {
-              close_tip();
-              --container;
-            }
+            close_deeper_than(base);
             closing_for_container_ = false;
+            container = base;
             open_[container].marker = marker;
-            same_list = true;
           }
         }
         if (nests) {
