@@ -767,7 +767,12 @@ class BlockParser {
           space_bytes = p - marker_end;
           if (spaces > kCodeIndent) spaces = space_bytes = 1;
         }
-        const std::uint32_t padding = marker_width + (blank_after ? 1 : space_bytes);
+        // A marker that ends its line counts one column more; the reference also counts the
+        // carriage return of a "\r\n" right after it.
+        const bool crlf_after = marker_end + 1 < text_.size() && text_[marker_end] == '\r' &&
+                                text_[marker_end + 1] == '\n';
+        const std::uint32_t padding =
+            marker_width + (blank_after ? 1 + (crlf_after ? 1 : 0) : space_bytes);
         bool same_list = container_kind == BlockKind::List && open_[container].marker == marker;
         const bool in_list = container_kind == BlockKind::List;
         bool nests = false;
