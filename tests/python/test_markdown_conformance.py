@@ -1,8 +1,9 @@
 """The Markdown trees of the fixture documents, node for node, through the mdast-dump tool.
 
-Each document of the three fixture files must give exactly its recorded node list; the first
-differences are reported. The documents that once crashed the reference library must give ranges
-that lie within the text and nest.
+Each document of every fixture file in tests/data/markdown that records nodes must give exactly
+its recorded node list; the first differences are reported. The documents that once crashed the
+reference library (parser-crashes*.jsonl, texts only) must give ranges that lie within the text
+and nest.
 """
 
 import json
@@ -16,7 +17,8 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "tests" / "data" / "markdown"
 BUILD = pathlib.Path(os.environ.get("VELMIC_BUILD_DIR", ROOT / "build"))
 DUMP = BUILD / "tools" / "mdast-dump"
-FIXTURE_FILES = ["commonmark-spec-examples", "real-documents", "generated"]
+CRASH_FILES = sorted(p.stem for p in DATA.glob("parser-crashes*.jsonl"))
+FIXTURE_FILES = sorted(p.stem for p in DATA.glob("*.jsonl") if p.stem not in CRASH_FILES)
 
 HTML = 15
 CODE = 23
@@ -57,10 +59,11 @@ def test_fixture_trees_match(name):
     assert not mismatched, "\n".join(describe(*m) for m in mismatched[:20])
 
 
-def test_crash_documents_give_nested_ranges():
+@pytest.mark.parametrize("name", CRASH_FILES)
+def test_crash_documents_give_nested_ranges(name):
     # As in the reference's trees, a fence or HTML block may keep one line ending past the end
     # of its container.
-    documents = load("parser-crashes")
+    documents = load(name)
     for document, nodes in zip(documents, dump([d["text"] for d in documents])):
         text = document["text"].encode("utf-8")
         stack = []
