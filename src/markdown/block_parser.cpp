@@ -162,17 +162,27 @@ class BlockParser {
 
   char at(std::uint32_t p) const { return p < line_end_ ? text_[p] : '\n'; }
 
-  // Finds the first byte after spaces and tabs from the cursor and the columns up to it.
+  // Finds the first byte after spaces and tabs from the cursor and the columns up to it. A run
+  // of whitespace is scanned once per line: from any cursor inside it, the first byte after it
+  // and that byte's column are the same (columns count from the line's start). Nested list items
+  // continue one after another inside one run of indentation, so rescanning it from each would
+  // cost the square of the depth per line (16 MB of lists nested 4,000 deep took 13 s).
   void find_first_nonspace() {
-    std::uint32_t p = pos_;
-    std::uint32_t col = col_;
-    while (p < line_end_ && is_space_or_tab(text_[p])) {
-      col = text_[p] == ' ' ? col + 1 : (col / kTabStop + 1) * kTabStop;
-      ++p;
+    if (line_start_ != run_line_ || pos_ < run_start_ || pos_ > run_end_) {
+      std::uint32_t p = pos_;
+      std::uint32_t col = col_;
+      while (p < line_end_ && is_space_or_tab(text_[p])) {
+        col = text_[p] == ' ' ? col + 1 : (col / kTabStop + 1) * kTabStop;
+        ++p;
+      }
+      run_line_ = line_start_;
+      run_start_ = pos_;
+      run_end_ = p;
+      run_end_column_ = col;
     }
-    first_nonspace_ = p;
-    indent_ = col - col_;
-    blank_ = p == line_end_;
+    first_nonspace_ = run_end_;
+    indent_ = run_end_column_ - col_;
+    blank_ = run_end_ == line_end_;
   }
 
   // Consumes n columns of spaces and tabs; a tab wider than what is left is consumed partly.
@@ -932,6 +942,13 @@ class BlockParser {
   // The columns of whitespace that the open items consume from such a blank line.
   std::uint32_t blank_line_capacity_ = 0;
   std::uint32_t open_block_quotes_ = 0;
+
+  // The run of whitespace that find_first_nonspace scanned last: line, first and end byte, and
+  // the column of its end.
+  std::uint32_t run_line_ = UINT32_MAX;
+  std::uint32_t run_start_ = 0;
+  std::uint32_t run_end_ = 0;
+  std::uint32_t run_end_column_ = 0;
 
   // Cursor state of the current line.
   std::uint32_t pos_ = 0;
