@@ -1,9 +1,14 @@
 // Markdown parser throughput and scaling.
 //
-// Throughput: to_mdast over every document of tests/data/markdown/real-documents.jsonl, repeated
-// until about a second has passed, printed as MB/s (target: at least 100 MB/s).
+// Throughput: to_mdast, and the whole structure walk (MdParser::parse: the tree, words, sentences
+// and the merged lists), over every document of tests/data/markdown/real-documents.jsonl,
+// repeated until about a second has passed, printed as MB/s (targets: 100 and 130 MB/s).
 // Scaling: pathological inputs at two sizes ten times apart, printed as seconds per MB at each
 // size and their ratio; a ratio near 1 means linear time.
+// Nesting: lists, block quotes and alternating block quotes and list items nested 700, 2,800 and
+// 4,000 levels deep, one level more on each line (the text grows with the square of the depth),
+// printed as seconds per MB side by side; equal figures mean a cost per byte that does not
+// depend on the depth.
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -12,6 +17,7 @@
 
 #include "markdown/mdast.h"
 #include "markdown_fixtures.h"
+#include "md_parser/md_parser.h"
 
 namespace {
 
@@ -41,6 +47,35 @@ double seconds_per_mb(const std::string& text) {
   return best / (static_cast<double>(text.size()) / 1e6);
 }
 
+// A document nested `levels` deep, one level more on each line: line i continues the i
+// containers above it and opens one more.
+std::string nested(std::size_t levels, const char* open_even, const char* open_odd,
+                   const char* continue_even, const char* continue_odd) {
+  std::string text;
+  std::string prefix;
+  for (std::size_t i = 0; i < levels; ++i) {
+    text += prefix;
+    text += i % 2 == 0 ? open_even : open_odd;
+    text += "a\n";
+    prefix += i % 2 == 0 ? continue_even : continue_odd;
+  }
+  return text;
+}
+
+// MB/s of fn over the documents, repeated for about a second.
+template <class Fn>
+double throughput(const std::vector<velmic::bench::FixtureDocument>& documents, Fn fn) {
+  std::size_t bytes = 0;
+  for (const auto& d : documents) bytes += d.text.size();
+  std::size_t rounds = 0;
+  auto start = Clock::now();
+  while (seconds_since(start) < 1.0) {
+    for (const auto& d : documents) fn(d.text);
+    ++rounds;
+  }
+  return static_cast<double>(bytes * rounds) / 1e6 / seconds_since(start);
+}
+
 struct Case {
   const char* name;
   std::function<std::string(std::size_t)> make;  // a text of about n units
@@ -53,17 +88,18 @@ int main() {
                                                                "/markdown/real-documents.jsonl");
   std::size_t bytes = 0;
   for (const auto& d : documents) bytes += d.text.size();
-  std::size_t rounds = 0;
   std::size_t nodes = 0;
-  auto start = Clock::now();
-  while (seconds_since(start) < 1.0) {
-    for (const auto& d : documents) nodes += velmic::markdown::to_mdast(d.text).nodes.size();
-    ++rounds;
-  }
-  double elapsed = seconds_since(start);
-  std::printf("real documents: %zu documents, %.2f MB, %zu rounds: %.1f MB/s (%zu nodes)\n",
-              documents.size(), bytes / 1e6, rounds,
-              static_cast<double>(bytes * rounds) / 1e6 / elapsed, nodes / rounds);
+  const double tree_speed = throughput(documents, [&](const std::string& text) {
+    nodes += velmic::markdown::to_mdast(text).nodes.size();
+  });
+  std::printf("real documents: %zu documents, %.2f MB: to_mdast %.1f MB/s\n", documents.size(),
+              bytes / 1e6, tree_speed);
+  std::size_t ranges = 0;
+  const double walk_speed = throughput(documents, [&](const std::string& text) {
+    ranges += velmic::md_parser::MdParser::parse(text).ranges_by_type[0].size();
+  });
+  std::printf("real documents: parse and walk (MdParser::parse) %.1f MB/s\n", walk_speed);
+  if (nodes + ranges == 0) std::printf("?");
 
   const std::vector<Case> cases = {
       {"nested strong emphasis",
@@ -108,7 +144,23 @@ int main() {
     double b = seconds_per_mb(c.make(small * 10));
     std::printf("%-40s %12.4f %12.4f %7.2f\n", c.name, a, b, b / a);
   }
-  // The depth the task names: 100,000 levels, one parse each.
+  std::printf("%-40s %12s %12s %12s\n", "nesting, s/MB", "700 levels", "2800 levels",
+              "4000 levels");
+  struct Nesting {
+    const char* name;
+    const char *open_even, *open_odd, *continue_even, *continue_odd;
+  };
+  for (const Nesting& n : {Nesting{"nested list items", "* ", "* ", "  ", "  "},
+                           Nesting{"nested block quotes", "> ", "> ", ">", ">"},
+                           Nesting{"block quotes and items alternating", "> ", "- ", "> ", "  "}}) {
+    std::printf("%-40s", n.name);
+    for (std::size_t levels : {700, 2800, 4000}) {
+      std::printf(" %12.4f", seconds_per_mb(nested(levels, n.open_even, n.open_odd,
+                                                   n.continue_even, n.continue_odd)));
+    }
+    std::printf("\n");
+  }
+  // 100,000 levels in a single line each, one parse each.
   for (const Case& c : {cases[13], cases[14], cases[16]}) {
     std::string text = c.make(100000);
     auto t = Clock::now();
