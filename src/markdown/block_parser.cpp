@@ -12,31 +12,52 @@
 //      container is a lazy continuation of that paragraph; otherwise the blocks that were not
 //      continued close and the rest of the line goes to the tip (or starts a paragraph).
 //
-// Positions are byte offsets. Columns advance with tabs to the next multiple of four, and a tab
-// can be consumed partly (one column of it after ">", the first columns of it as indentation);
-// the byte position then stays on the tab. A block's node is appended when the block opens, so
-// nodes come out in pre-order, and completed when it closes:
+// Positions are byte offsets. A byte order mark that starts the text is skipped (no node covers
+// it). Columns advance with tabs to the next multiple of four, and a tab can be consumed partly
+// (one column of it after ">", the first columns of it as indentation); the byte position then
+// stays on the tab. A block's node is appended when the block opens, so nodes come out in
+// pre-order, and completed when it closes:
 //   - containers and paragraphs end where the last line they hold ends (line ending excluded),
 //     blank lines that a list item continues over included;
 //   - indented code ends with its last line that is not blank or that still had four columns of
 //     indentation;
-//   - fenced code and HTML blocks of kinds 1 to 5 that are still open at the end of the document
-//     run to the end of the text, final line ending included; closed by a line that opens a
-//     container, or after a blank last line, they keep the previous line's ending.
+//   - fenced code and HTML blocks of kinds 1 to 5 keep the previous line's ending when a line
+//     that opens a container closes them; closed by a lazy line, they end before the line ending
+//     of their last line, unless that line held nothing but container markers (then they keep
+//     it). Still open at the end of the text, they run to its end, final line ending included,
+//     unless the last line was lazy (then the final line ending stays out) or held only
+//     container markers (then it stays out).
 //
 // The tree must be the reference's (markdown-rs), whose reading differs from the CommonMark
 // appendix where containers change on a line; the fixtures decide, and these rules follow them:
 //   - a list item's width counts the bytes of its indentation and of the spaces after its marker,
 //     except that a tab which a container consumed in part counts as a full tab stop (four
-//     columns) less the columns consumed; continuation lines count columns;
+//     columns) less the columns consumed; continuation lines count columns. A marker that ends
+//     its line counts one column more, and the carriage return of a "\r\n" right after it too;
 //   - indented code that begins on a line which opens or closes a container holds that line;
 //   - the rest of a line whose container markers interrupt a paragraph obeys the interruption
-//     rules (no indented code, no HTML of kind 7, no list item that could not interrupt);
+//     rules (no indented code, no HTML of kind 7, no list item that could not interrupt); a lazy
+//     line may start HTML of kind 7;
 //   - the line after the first line of a paragraph begun where a container closed is read as if
 //     no paragraph were open, though it still continues the paragraph when nothing starts;
-//   - after a fence that took the line ending, a new item goes into a list nested in the list.
-// Nested containers are only ever walked with loops over the open chain: nesting depth costs no
-// stack.
+//   - a line is lazy when it continues not every open container and opens none. The reference
+//     decides that before it has seen the end of the text, so a last line without a line ending
+//     is no lazy continuation while it reads as the start of a construct still undecided there
+//     (one or two fence characters, fewer than three thematic break characters, an HTML opener
+//     not yet complete), and a blank one keeps the containers open (lazily) only after a
+//     paragraph or setext underline and when the containers it continues took all of it;
+//   - a setext underline right after a setext heading, or after a paragraph that held only
+//     definitions, is text, not a thematic break; the next line is read as if no paragraph were
+//     open and joins that text, unless definitions start there;
+//   - ATX heading content leaves out '#' runs that start a word before the first other word
+//     ("# #a" is "a") and words of '#' only after the last;
+//   - a CDATA block ends at a '>' after an even run of ']' ("]]]>" does not end it);
+//   - after a fence or HTML block that took the line ending, a new item goes into a list nested
+//     in the item's list; an item after such a nested list (that held one item) goes back to the
+//     list the chain of nested lists began in when it has either list's marker;
+//   - a definition may follow what is left of a partly consumed tab.
+// Nested containers are only ever walked with loops over the open chain, and a line's run of
+// indentation is scanned once: nesting depth costs no stack and no time beyond its bytes.
 #include "markdown/block_parser.h"
 
 #include <algorithm>

@@ -24,6 +24,11 @@
 // line's start is the document's (a container marker counts), and a run next to the other
 // marker ("_*", "*_") may close after it and open before it.
 //
+// The reference parser also carries one count from construct to construct: after an inline
+// "<![" that "CDATA[" does not follow in full, the next code span, raw link destination, email
+// autolink or "<![" counts on from the characters matched ("<![C`a`" has no code span; see
+// inline_html.h).
+//
 // Time is linear in the content: each construct's scan is bounded (see the scanners' own notes),
 // every bracket is tried once, and emphasis resolution keeps per-kind lower bounds.
 #include "markdown/inline_parser.h"
