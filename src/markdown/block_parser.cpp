@@ -1,32 +1,36 @@
 // Block structure, one line at a time.
 //
 // The parser keeps the chain of open blocks (the document, then containers, then at most one
-// leaf at the tip). Each line goes through three phases:
-//   1. Continuation: walk the open chain from the document down and let each block consume its
-//      continuation marker ("> " for a block quote, the content indentation for a list item, four
-//      columns for indented code); stop at the first block that the line does not continue.
-//   2. New blocks: from the deepest continued block, open block quotes and list items while the
-//      line starts with their markers, then at most one leaf (heading, fence, HTML, thematic
-//      break, indented code, or a setext underline that turns the open paragraph into a heading).
-//   3. Content: a non-blank line that opened nothing while a paragraph is open past an unmatched
-//      container is a lazy continuation of that paragraph; otherwise the blocks that were not
-//      continued close and the rest of the line goes to the tip (or starts a paragraph).
+// leaf at the tip). Each line goes through three phases, each a function with its finding in a
+// small record:
+//   1. match_open_blocks (Continuation): walk the open chain from the document down and let each
+//      block consume its continuation marker ("> " for a block quote, the content indentation
+//      for a list item, four columns for indented code); stop at the first block that the line
+//      does not continue.
+//   2. open_new_blocks (Openings): from the deepest continued block, open block quotes and list
+//      items while the line starts with their markers, then at most one leaf (heading, fence,
+//      HTML, thematic break, indented code, or a setext underline that turns the open paragraph
+//      into a heading). How the open paragraph reads the line is a record of its own
+//      (TipParagraph).
+//   3. add_line_content: a non-blank line that opened nothing while a paragraph is open past an
+//      unmatched container is a lazy continuation of that paragraph; otherwise the blocks that
+//      were not continued close and the rest of the line goes to the tip (or starts a paragraph).
+// The line's cursor (bytes and columns, tabs consumed in part) is a LineCursor, and what a line
+// starts with is read by the scanners of block_starts.h.
 //
 // Positions are byte offsets. A byte order mark that starts the text is skipped (no node covers
-// it). Columns advance with tabs to the next multiple of four, and a tab can be consumed partly
-// (one column of it after ">", the first columns of it as indentation); the byte position then
-// stays on the tab. A block's node is appended when the block opens, so nodes come out in
-// pre-order, and completed when it closes:
+// it). A block's node is appended when the block opens, so nodes come out in pre-order, and
+// completed when it closes:
 //   - containers and paragraphs end where the last line they hold ends (line ending excluded),
 //     blank lines that a list item continues over included;
 //   - indented code ends with its last line that is not blank or that still had four columns of
 //     indentation;
-//   - fenced code and HTML blocks of kinds 1 to 5 keep the previous line's ending when a line
-//     that opens a container closes them; closed by a lazy line, they end before the line ending
-//     of their last line, unless that line held nothing but container markers (then they keep
-//     it). Still open at the end of the text, they run to its end, final line ending included,
-//     unless the last line was lazy (then the final line ending stays out) or held only
-//     container markers (then it stays out).
+//   - fenced code and HTML blocks that end at a terminator (all kinds but Basic and Complete)
+//     keep the previous line's ending when a line that opens a container closes them; closed by
+//     a lazy line, they end before the line ending of their last line, unless that line held
+//     nothing but container markers (then they keep it). Still open at the end of the text,
+//     they run to its end, final line ending included, unless the last line was lazy (then the
+//     final line ending stays out) or held only container markers (then it stays out).
 //
 // The tree must be the reference's (markdown-rs), whose reading differs from the CommonMark
 // appendix where containers change on a line; the fixtures decide, and these rules follow them:
@@ -36,8 +40,8 @@
 //     its line counts one column more, and the carriage return of a "\r\n" right after it too;
 //   - indented code that begins on a line which opens or closes a container holds that line;
 //   - the rest of a line whose container markers interrupt a paragraph obeys the interruption
-//     rules (no indented code, no HTML of kind 7, no list item that could not interrupt); a lazy
-//     line may start HTML of kind 7;
+//     rules (no indented code, no Complete HTML, no list item that could not interrupt); a lazy
+//     line may start Complete HTML;
 //   - the line after the first line of a paragraph begun where a container closed is read as if
 //     no paragraph were open, though it still continues the paragraph when nothing starts;
 //   - a line is lazy when it continues not every open container and opens none. The reference
@@ -61,17 +65,20 @@
 #include "markdown/block_parser.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "markdown/block_starts.h"
+#include "markdown/characters.h"
 #include "markdown/html_block.h"
+#include "markdown/line_cursor.h"
 #include "markdown/link_definition.h"
 
 namespace velmic::markdown {
 namespace {
 
-constexpr std::uint32_t kTabStop = 4;
 constexpr std::uint32_t kCodeIndent = 4;
-constexpr std::uint32_t kMaxOrderedDigits = 9;
+constexpr std::uint32_t kFenceLengthMin = 3;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum class BlockKind : std::uint8_t {
@@ -94,11 +101,10 @@ struct OpenBlock {
   bool nested_after_fence = false;
   // Item: columns of indentation that continue it.
   std::uint32_t content_indent = 0;
-  // Fenced code: fence character, length and indentation.
+  // Fenced code: fence character and length.
   char fence_char = 0;
   std::uint32_t fence_length = 0;
-  std::uint32_t fence_indent = 0;
-  int html_kind = 0;
+  HtmlBlockKind html_kind = HtmlBlockKind::None;
   // Fenced code and HTML: whether the last line they took held nothing but container markers
   // (and the whitespace they consumed), so that the block saw only its line ending. Closed by
   // the next line, such a block takes that line ending; at the end of the text, that line stays
@@ -129,12 +135,42 @@ struct DefinitionSpan {
   std::string label;
 };
 
-bool is_space_or_tab(char c) {
-  return c == ' ' || c == '\t';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+// What the first phase found: how far the line continues the chain of open blocks.
+struct Continuation {
+  std::size_t deepest = 0;       // the deepest open block that the line continues
+  bool all = true;               // the line continues every open block
+  bool container_stops = false;  // the first block it does not continue is a block quote or item
+};
+
+// How the paragraph at the tip of the chain reads the line, before any block opens on it.
+struct TipParagraph {
+  bool open = false;             // the tip is a paragraph
+  bool read_afresh = false;      // the line is its second, read as if no paragraph were open
+  bool uninterruptible = false;  // read afresh, and the line continues every open block
+};
+
+// What the second phase did.
+struct Openings {
+  std::size_t container = 0;      // the deepest open block after it: the line's rest goes there
+  bool any = false;               // a block opened
+  bool container_opened = false;  // a block quote or list item opened
+  bool took_line = false;         // a leaf took the rest of the line
+  bool underline_text = false;    // the rest is a setext underline that reads as text
+};
+
+// What one step of the second phase found at the cursor.
+enum class Start : std::uint8_t {
+  Nothing,    // no block starts here
+  Container,  // a block quote or list item opened: more blocks may follow its marker
+  Leaf,       // a leaf opened and took the rest of the line
+  Text,       // the rest of the line is text for the third phase
+};
+
+// A list item's marker measured on its line.
+struct ItemMeasure {
+  std::uint32_t spaces;  // columns of whitespace after the marker that the item takes
+  std::uint32_t width;   // columns of indentation that continue the item
+};
 
 bool only_blanks_between(std::string_view text, std::uint32_t p, std::uint32_t end) {
   while (p < end && is_space_or_tab(text[p])) ++p;
@@ -154,9 +190,14 @@ bool can_contain(BlockKind parent, BlockKind child) {
   }
 }
 
+bool is_literal(BlockKind kind) {
+  return kind == BlockKind::FencedCode || kind == BlockKind::IndentedCode ||
+         kind == BlockKind::Html;
+}
+
 class BlockParser {
  public:
-  explicit BlockParser(std::string_view text) : text_(text) {
+  explicit BlockParser(std::string_view text) : text_(text), line_(text) {
     open_.push_back({BlockKind::Document});
   }
 
@@ -179,76 +220,464 @@ class BlockParser {
   }
 
  private:
-  // ---- Cursor over the current line ----
+  // ---- One line ----
 
-  char at(std::uint32_t p) const { return p < line_end_ ? text_[p] : '\n'; }
-
-  // Finds the first byte after spaces and tabs from the cursor and the columns up to it. A run
-  // of whitespace is scanned once per line: from any cursor inside it, the first byte after it
-  // and that byte's column are the same (columns count from the line's start). Nested list items
-  // continue one after another inside one run of indentation, so rescanning it from each would
-  // cost the square of the depth per line (16 MB of lists nested 4,000 deep took 13 s).
-  void find_first_nonspace() {
-    if (line_start_ != run_line_ || pos_ < run_start_ || pos_ > run_end_) {
-      std::uint32_t p = pos_;
-      std::uint32_t col = col_;
-      while (p < line_end_ && is_space_or_tab(text_[p])) {
-        col = text_[p] == ' ' ? col + 1 : (col / kTabStop + 1) * kTabStop;
-        ++p;
-      }
-      run_line_ = line_start_;
-      run_start_ = pos_;
-      run_end_ = p;
-      run_end_column_ = col;
-    }
-    first_nonspace_ = run_end_;
-    indent_ = run_end_column_ - col_;
-    blank_ = run_end_ == line_end_;
+  void process_line(std::uint32_t line_start, std::uint32_t line_end) {
+    if (continue_blank_line(line_start, line_end)) return;
+    line_.start_line(line_start, line_end);
+    const Continuation continuation = match_open_blocks();
+    const TipParagraph paragraph = read_tip_paragraph(continuation);
+    const Openings openings = open_new_blocks(continuation, paragraph);
+    // The reference reads a line that neither continues every open container nor opens one as
+    // lazy, whatever it then holds (see literal_end_at_document_end).
+    line_lazy_ = continuation.container_stops && !openings.container_opened;
+    if (!openings.took_line) add_line_content(continuation, paragraph, openings);
   }
 
-  // Consumes n columns of spaces and tabs; a tab wider than what is left is consumed partly.
-  void advance_columns(std::uint32_t n) {
-    while (n > 0 && pos_ < line_end_) {
-      if (text_[pos_] == '\t') {
-        std::uint32_t width = (col_ / kTabStop + 1) * kTabStop - col_;
-        if (width <= n) {
-          col_ += width;
-          n -= width;
-          ++pos_;
-          partial_tab_ = false;
-        } else {
-          if (!partial_tab_) partial_tab_start_col_ = col_;
-          col_ += n;
-          n = 0;
-          partial_tab_ = true;
-        }
-      } else {
-        ++col_;
-        ++pos_;
-        --n;
-      }
+  // A blank line after a blank line that every open block continued (and that no block quote
+  // needed a marker on) changes nothing but what the tip records of its last line: it is taken
+  // here without walking the chain, since deeply nested items followed by many blank lines
+  // would otherwise cost the depth on each. Returns whether the line was one.
+  bool continue_blank_line(std::uint32_t line_start, std::uint32_t line_end) {
+    if (!blank_line_kept_all_ || open_.back().kind == BlockKind::IndentedCode ||
+        !only_blanks_between(text_, line_start, line_end)) {
+      blank_line_kept_all_ = false;
+      return false;
     }
-  }
-
-  // Moves the cursor to p over bytes that are not tabs.
-  void advance_to(std::uint32_t p) {
-    col_ += p - pos_;
-    pos_ = p;
-    partial_tab_ = false;
+    // The open items consume the line's whitespace up to their widths in all.
+    OpenBlock& tip = open_.back();
+    tip.last_line_only_markers = columns_between(line_start, line_end) <= blank_line_capacity_;
+    tip.last_line_start = line_start;
+    line_lazy_ = false;
+    return true;
   }
 
   // The columns that text_[from, to) spans from the start of a line (spaces and tabs).
   std::uint32_t columns_between(std::uint32_t from, std::uint32_t to) const {
     std::uint32_t col = 0;
     for (std::uint32_t p = from; p < to; ++p) {
-      col = text_[p] == '\t' ? (col / kTabStop + 1) * kTabStop : col + 1;
+      col = text_[p] == '\t' ? column_after_tab(col) : col + 1;
     }
     return col;
   }
 
-  // Consumes the optional space after a block quote marker (one column of a tab).
-  void skip_optional_space() {
-    if (pos_ < line_end_ && is_space_or_tab(text_[pos_])) advance_columns(1);
+  // The line from its first byte after the cursor's whitespace (after find_first_nonspace).
+  std::string_view line_rest() const {
+    return text_.substr(line_.first_nonspace(), line_.line_end() - line_.first_nonspace());
+  }
+
+  // ---- Phase 1: continuation ----
+
+  Continuation match_open_blocks() {
+    Continuation continuation;
+    for (std::size_t i = 1; i < open_.size(); ++i) {
+      const OpenBlock& block = open_[i];
+      if (!continues(open_[i])) {
+        continuation.all = false;
+        continuation.container_stops =
+            block.kind == BlockKind::BlockQuote || block.kind == BlockKind::Item;
+        break;
+      }
+      continuation.deepest = i;
+    }
+    return continuation;
+  }
+
+  // Whether the line continues `block`; when it does, the cursor moves past the block's marker
+  // or indentation.
+  bool continues(OpenBlock& block) {
+    line_.find_first_nonspace();
+    const bool blank = line_.blank();
+    const std::uint32_t indent = line_.indent();
+    switch (block.kind) {
+      case BlockKind::BlockQuote:
+        if (indent >= kCodeIndent || blank || line_.first_char() != '>') return false;
+        line_.advance_columns(indent);
+        line_.advance_to(line_.pos() + 1);
+        line_.skip_optional_space();
+        return true;
+      case BlockKind::Item:
+        if (blank) {
+          // An item that holds nothing yet ends at a blank line.
+          if (tree_.nodes.size() <= block.node + 1) return false;
+          line_.advance_columns(std::min(indent, block.content_indent));
+          return true;
+        }
+        if (indent < block.content_indent) return false;
+        line_.advance_columns(block.content_indent);
+        return true;
+      case BlockKind::IndentedCode:
+        if (block.code_after_marker) return false;
+        if (indent < kCodeIndent) return blank;
+        line_.advance_columns(kCodeIndent);
+        block.code_end = line_.line_end();
+        return true;
+      case BlockKind::Html:
+        return !(blank && ends_at_blank_line(block.html_kind));
+      case BlockKind::Paragraph:
+        return !blank;
+      case BlockKind::Document:
+      case BlockKind::List:
+      case BlockKind::FencedCode:
+        return true;
+    }
+    return true;
+  }
+
+  // ---- Phase 2: new blocks ----
+
+  TipParagraph read_tip_paragraph(const Continuation& continuation) const {
+    const OpenBlock& tip = open_.back();
+    TipParagraph paragraph;
+    paragraph.open = tip.kind == BlockKind::Paragraph;
+    // The line after the first line of a paragraph that began on a line which closed a
+    // container (or with an underline) is read as if no paragraph were open (what cannot
+    // interrupt a paragraph may start here); when nothing starts, it still continues the
+    // paragraph.
+    paragraph.read_afresh = paragraph.open && (tip.paragraph_after_close || tip.underline_text) &&
+                            tree_.lines.size() - tip.first_line == 1;
+    paragraph.uninterruptible = paragraph.read_afresh && continuation.all;
+    return paragraph;
+  }
+
+  Openings open_new_blocks(const Continuation& continuation, const TipParagraph& paragraph) {
+    Openings openings;
+    openings.container = continuation.deepest;
+    while (!is_literal(open_[openings.container].kind)) {
+      line_.find_first_nonspace();
+      if (line_.blank()) break;
+      const Start start = start_block(continuation, paragraph, openings);
+      if (start == Start::Container) {
+        openings.any = openings.container_opened = true;
+        continue;
+      }
+      if (start == Start::Leaf) openings.any = openings.took_line = true;
+      break;
+    }
+    return openings;
+  }
+
+  // Opens what the rest of the line starts with, if anything.
+  Start start_block(const Continuation& continuation, const TipParagraph& paragraph,
+                    Openings& openings) {
+    if (line_.indent() >= kCodeIndent) {
+      return start_indented_code(continuation, paragraph, openings) ? Start::Leaf : Start::Nothing;
+    }
+    const bool in_paragraph = open_[openings.container].kind == BlockKind::Paragraph;
+    // Containers opened over a matched paragraph leave the rest of the line interrupting it.
+    const bool interrupts = !paragraph.uninterruptible &&
+                            (in_paragraph || (openings.any && paragraph.open && continuation.all));
+    const std::string_view rest = line_rest();
+    switch (rest[0]) {
+      case '>':
+        start_block_quote(openings);
+        return Start::Container;
+      case '#':
+        if (start_atx_heading(rest, openings)) return Start::Leaf;
+        break;
+      case '`':
+      case '~':
+        if (start_fence(rest, continuation, openings)) return Start::Leaf;
+        break;
+      case '<':
+        if (start_html(rest, interrupts, openings)) return Start::Leaf;
+        break;
+      default:
+        break;
+    }
+    const std::optional<ListMarker> marker = scan_list_marker(rest);
+    // Where nothing interrupts, container markers come first: "-" starts an item there.
+    const bool item_first = paragraph.uninterruptible && marker;
+    if (in_paragraph && !item_first && is_setext_underline(rest)) return read_underline(openings);
+    // Right after a setext underline, in the same containers, a further underline is text too
+    // (before any thematic break), unless it starts a list item.
+    if (!in_paragraph && continuation.all && !openings.any && follows_underline() &&
+        is_setext_underline(rest) && !marker) {
+      openings.underline_text = true;
+      return Start::Text;
+    }
+    if (thematic_breaks_.matches(rest)) {
+      open_leaf(openings.container, NodeType::ThematicBreak);
+      return Start::Leaf;
+    }
+    // What interrupts a paragraph cannot start an empty item or a list at another number.
+    if (marker && (!interrupts || (!marker->blank_after && marker->starts_at_one))) {
+      start_list_item(*marker, openings);
+      return Start::Container;
+    }
+    return Start::Nothing;
+  }
+
+  // Indented code, except where it would interrupt a paragraph or start the rest of a line whose
+  // container markers interrupted one (that rest is paragraph text).
+  bool start_indented_code(const Continuation& continuation, const TipParagraph& paragraph,
+                           Openings& openings) {
+    if (paragraph.open && (!openings.any || continuation.all) && !paragraph.read_afresh) {
+      return false;
+    }
+    openings.container =
+        open_block(openings.container, BlockKind::IndentedCode, NodeType::Code, line_.pos());
+    line_.advance_columns(kCodeIndent);
+    open_.back().code_end = line_.line_end();
+    open_.back().code_after_marker = openings.any || continuation.container_stops;
+    return true;
+  }
+
+  void start_block_quote(Openings& openings) {
+    openings.container =
+        open_block(openings.container, BlockKind::BlockQuote, NodeType::Blockquote, line_.pos());
+    line_.advance_columns(line_.indent());
+    line_.advance_to(line_.pos() + 1);
+    line_.skip_optional_space();
+  }
+
+  bool start_atx_heading(std::string_view rest, const Openings& openings) {
+    const std::optional<AtxHeading> heading = scan_atx_heading(rest);
+    if (!heading) return false;
+    const std::uint32_t node = open_leaf(openings.container, NodeType::Heading);
+    const auto first = static_cast<std::uint32_t>(tree_.lines.size());
+    std::uint32_t count = 0;
+    if (heading->content_end > heading->content_start) {
+      const std::uint32_t base = line_.first_nonspace();
+      tree_.lines.push_back({base + heading->content_start, base + heading->content_end});
+      line_raw_starts_.push_back(base + heading->content_start);
+      count = 1;
+    }
+    tree_.leaves.push_back({node, first, count});
+    return true;
+  }
+
+  // A fence of three or more backticks (with no backtick after it on the line) or tildes.
+  bool start_fence(std::string_view rest, const Continuation& continuation, Openings& openings) {
+    const char c = rest[0];
+    const std::uint32_t length = fence_run(rest, c, kFenceLengthMin);
+    if (length == 0 || (c == '`' && rest.find('`', length) != std::string_view::npos)) {
+      return false;
+    }
+    openings.container = open_block(openings.container, BlockKind::FencedCode, NodeType::Code,
+                                    line_.first_nonspace());
+    OpenBlock& fence = open_.back();
+    fence.fence_char = c;
+    fence.fence_length = length;
+    fence.opened_after_close = continuation.container_stops && !openings.any;
+    return true;
+  }
+
+  bool start_html(std::string_view rest, bool interrupts, Openings& openings) {
+    const HtmlBlockKind kind = html_block_start(rest, !interrupts);
+    if (kind == HtmlBlockKind::None) return false;
+    openings.container =
+        open_block(openings.container, BlockKind::Html, NodeType::Html, line_.pos());
+    open_.back().html_kind = kind;
+    if (html_block_line_ends(kind, rest)) {
+      complete_node(open_.back().node, line_.line_end());
+      open_.pop_back();
+    }
+    return true;
+  }
+
+  // A setext underline under the open paragraph makes it a heading, unless the paragraph holds
+  // only definitions: then the underline, before any thematic break, is text after them.
+  Start read_underline(Openings& openings) {
+    if (try_setext_heading(line_.line_end())) {
+      setext_underline_end_ = line_.line_end();
+      openings.container = open_.size() - 1;
+      return Start::Leaf;
+    }
+    close_tip();
+    openings.container = open_.size() - 1;
+    openings.underline_text = true;
+    return Start::Text;
+  }
+
+  bool follows_underline() const {
+    return setext_underline_end_ == last_line_end_ && last_line_end_ > 0;
+  }
+
+  // Opens a list item, in the list that list_for_item chooses, and moves the cursor past its
+  // marker and the whitespace it takes.
+  void start_list_item(const ListMarker& marker, Openings& openings) {
+    const std::uint32_t start = line_.pos();
+    const ItemMeasure measure = measure_item(marker);
+    openings.container = list_for_item(openings.container, marker.marker, start);
+    openings.container = open_block(openings.container, BlockKind::Item, NodeType::ListItem, start);
+    open_.back().content_indent = measure.width;
+    line_.advance_columns(line_.indent());
+    line_.advance_to(line_.first_nonspace() + marker.end);
+    if (!marker.blank_after) line_.advance_columns(measure.spaces);
+  }
+
+  // The item's width (see the overview): the bytes of its indentation, or a partly consumed
+  // tab as a full tab stop less what was consumed of it; the marker; and the spaces after it
+  // (one when more than four columns follow), or one column for a marker that ends its line,
+  // and the carriage return of a "\r\n" right after it, as the reference counts.
+  ItemMeasure measure_item(const ListMarker& marker) const {
+    const std::uint32_t indent = line_.indent();
+    const std::uint32_t marker_end = line_.first_nonspace() + marker.end;
+    std::uint32_t spaces = 0;
+    std::uint32_t space_bytes = 0;
+    if (!marker.blank_after) {
+      std::uint32_t col = line_.col() + indent + marker.end;
+      const std::uint32_t start_col = col;
+      std::uint32_t p = marker_end;
+      for (; p < line_.line_end() && is_space_or_tab(text_[p]); ++p) {
+        col = text_[p] == ' ' ? col + 1 : column_after_tab(col);
+      }
+      spaces = col - start_col;
+      space_bytes = p - marker_end;
+      if (spaces > kCodeIndent) spaces = space_bytes = 1;
+    }
+    const bool crlf_after =
+        marker_end + 1 < text_.size() && text_[marker_end] == '\r' && text_[marker_end + 1] == '\n';
+    const std::uint32_t padding =
+        marker.end + (marker.blank_after ? 1 + (crlf_after ? 1 : 0) : space_bytes);
+    std::uint32_t indent_width = line_.first_nonspace() - line_.pos();
+    if (line_.partial_tab()) {
+      const std::uint32_t rest_of_tab = column_after_tab(line_.col()) - line_.col();
+      indent_width =
+          (kTabStop - (line_.col() - line_.partial_tab_start_col())) + (indent - rest_of_tab);
+    }
+    return {spaces, indent_width + padding};
+  }
+
+  // The depth of the list that a new item with `marker` at `start` goes into, opening one when
+  // none of the open lists takes it.
+  std::size_t list_for_item(std::size_t container, char marker, std::uint32_t start) {
+    const bool in_list = open_[container].kind == BlockKind::List;
+    bool same_list = in_list && open_[container].marker == marker;
+    bool nests = false;
+    if (in_list) {
+      close_for_container(container);
+      // The previous item took the line ending before this one (an open fence or HTML block
+      // did): the reference then nests a new list inside the list, unless a tab indents the
+      // item.
+      nests = tree_.nodes[open_[container].node].end == start &&
+              text_.substr(line_.pos(), line_.first_nonspace() - line_.pos()).find('\t') ==
+                  std::string_view::npos;
+      // Otherwise a list nested so holds no further item. The next one goes to the list that
+      // the chain of such lists started in when it has the marker of either list (and makes
+      // that list one of its kind); any other item starts a list after them.
+      if (!nests && open_[container].nested_after_fence) {
+        std::size_t base = container;
+        while (open_[base].nested_after_fence) --base;
+        same_list = same_list || open_[base].marker == marker;
+        close_for_container(base);
+        container = base;
+        open_[container].marker = marker;
+      }
+    }
+    if (nests) {
+      OpenBlock nested{BlockKind::List};
+      nested.nested_after_fence = true;
+      nested.node = push_node(NodeType::List, start);
+      nested.marker = marker;
+      open_.push_back(nested);
+      return open_.size() - 1;
+    }
+    if (same_list) return container;
+    container = open_block(container, BlockKind::List, NodeType::List, start);
+    open_.back().marker = marker;
+    return container;
+  }
+
+  // ---- Phase 3: content ----
+
+  void add_line_content(const Continuation& continuation, const TipParagraph& paragraph,
+                        const Openings& openings) {
+    line_.find_first_nonspace();
+    if (read_lazily(continuation, paragraph, openings)) return;
+    if (!openings.any) close_deeper_than(openings.container);
+    // A block quote continues a blank line only with its marker, so it keeps no shortcut.
+    blank_line_kept_all_ =
+        line_.blank() && continuation.all && !openings.any && open_block_quotes_ == 0;
+    if (blank_line_kept_all_) {
+      blank_line_capacity_ = 0;
+      for (const OpenBlock& block : open_) {
+        if (block.kind == BlockKind::Item) blank_line_capacity_ += block.content_indent;
+      }
+    }
+    OpenBlock& tip = open_.back();
+    switch (tip.kind) {
+      case BlockKind::FencedCode:
+        add_fence_line(tip);
+        break;
+      case BlockKind::Html:
+        note_literal_line(tip);
+        if (html_block_line_ends(tip.html_kind,
+                                 text_.substr(line_.pos(), line_.line_end() - line_.pos()))) {
+          complete_node(tip.node, line_.line_end());
+          open_.pop_back();
+        }
+        break;
+      case BlockKind::IndentedCode:
+        break;
+      case BlockKind::Paragraph:
+        add_paragraph_line(line_.pos());
+        break;
+      default:
+        if (!line_.blank()) {
+          open_paragraph(line_.pos());
+          open_.back().paragraph_after_close = continuation.container_stops && !openings.any;
+          open_.back().underline_text = openings.underline_text;
+        }
+        break;
+    }
+  }
+
+  // Reads a line lazily when it continues not every open block, opened nothing, and follows a
+  // paragraph (which it then continues) or a setext underline (the reference lets such a line
+  // continue the underline's containers, as if the heading were still a paragraph: it starts a
+  // paragraph there). Returns whether it did.
+  bool read_lazily(const Continuation& continuation, const TipParagraph& paragraph,
+                   const Openings& openings) {
+    const bool after_underline = open_.size() > 1 && follows_underline();
+    if (openings.any || continuation.all || !(paragraph.open || after_underline)) return false;
+    if (line_.line_end() == text_.size()) {
+      // The last line, without a line ending. The reference decides whether it is lazy before
+      // it has seen the end of the text: a line that leaves a construct undecided there is not.
+      // Blank, it is lazy (and keeps every container open) only when the containers it
+      // continues took all of it.
+      if (line_.blank()) return line_.at_line_end();
+      if (line_.indent() < kCodeIndent && undecided_at_text_end(line_rest())) return false;
+    } else if (line_.blank()) {
+      return false;
+    }
+    if (paragraph.open) {
+      add_paragraph_line(line_.pos());
+    } else {
+      open_paragraph(line_.pos());
+    }
+    return true;
+  }
+
+  void add_fence_line(OpenBlock& fence) {
+    note_literal_line(fence);
+    if (line_.indent() >= kCodeIndent || line_.blank() || line_.first_char() != fence.fence_char) {
+      return;
+    }
+    const std::string_view rest = line_rest();
+    const std::uint32_t length = fence_run(rest, fence.fence_char, fence.fence_length);
+    if (length > 0 && only_spaces_from(rest, length)) {
+      complete_node(fence.node, line_.line_end());
+      open_.pop_back();
+    }
+  }
+
+  void note_literal_line(OpenBlock& block) const {
+    block.took_a_line = true;
+    block.last_line_only_markers = line_.at_line_end();
+    block.last_line_start = line_.line_start();
+  }
+
+  // Where a fence or HTML block (of a kind that ends at a terminator) open at the end of the
+  // text ends: the text's end, final line ending included, unless its last line held only
+  // container markers (then that line stays out) or was lazy (then the final line ending stays
+  // out).
+  std::uint32_t literal_end_at_document_end(const OpenBlock& block) const {
+    if (last_line_end_ == text_.size()) {
+      return block.last_line_only_markers ? block.last_line_start : last_line_end_;
+    }
+    return line_lazy_ ? last_line_end_ : static_cast<std::uint32_t>(text_.size());
   }
 
   // ---- Nodes ----
@@ -270,6 +699,14 @@ class BlockParser {
     while (open_.size() > depth + 1) close_tip();
   }
 
+  // The same, for a container that opens on the line: an open fence then keeps the previous
+  // line's ending.
+  void close_for_container(std::size_t depth) {
+    closing_for_container_ = true;
+    close_deeper_than(depth);
+    closing_for_container_ = false;
+  }
+
   // Opens a block under open_[parent], closing whatever cannot hold it; returns its depth.
   std::size_t open_block(std::size_t parent, BlockKind kind, NodeType type, std::uint32_t start) {
     closing_for_container_ =
@@ -284,13 +721,42 @@ class BlockParser {
     return open_.size() - 1;
   }
 
+  // Opens and completes a leaf of one line under open_[parent] (a heading or a thematic break);
+  // returns its node.
+  std::uint32_t open_leaf(std::size_t parent, NodeType type) {
+    open_block(parent, BlockKind::Paragraph, type, line_.pos());
+    const std::uint32_t node = open_.back().node;
+    complete_node(node, line_.line_end());
+    open_.pop_back();
+    return node;
+  }
+
+  void open_paragraph(std::uint32_t start) {
+    open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
+    open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
+    add_paragraph_line(start);
+  }
+
+  // Where a fence or HTML block that closes now ends (see the overview).
+  std::uint32_t literal_end(const OpenBlock& block) const {
+    if (block.kind == BlockKind::Html && ends_at_blank_line(block.html_kind)) return last_line_end_;
+    if (block.kind == BlockKind::FencedCode && block.opened_after_close && !block.took_a_line) {
+      return last_line_end_;
+    }
+    if (at_document_end_) return literal_end_at_document_end(block);
+    return closing_for_container_ || block.last_line_only_markers ? line_.line_start()
+                                                                  : last_line_end_;
+  }
+
   // Closes the tip; a container ends no earlier than its last line or its last child.
   void close_tip() {
     OpenBlock block = open_.back();
     open_.pop_back();
-    if (block.kind == BlockKind::BlockQuote) --open_block_quotes_;
     switch (block.kind) {
       case BlockKind::BlockQuote:
+        --open_block_quotes_;
+        complete_node(block.node, std::max(last_line_end_, tree_.nodes[block.node].end));
+        break;
       case BlockKind::Item:
         complete_node(block.node, std::max(last_line_end_, tree_.nodes[block.node].end));
         break;
@@ -304,18 +770,8 @@ class BlockParser {
         complete_node(block.node, block.code_end);
         break;
       case BlockKind::FencedCode:
-        complete_node(block.node, block.opened_after_close && !block.took_a_line ? last_line_end_
-                                  : at_document_end_ ? literal_end_at_document_end(block)
-                                  : closing_for_container_ || block.last_line_only_markers
-                                      ? line_start_
-                                      : last_line_end_);
-        break;
       case BlockKind::Html:
-        complete_node(block.node, block.html_kind > 5 ? last_line_end_
-                                  : at_document_end_  ? literal_end_at_document_end(block)
-                                  : closing_for_container_ || block.last_line_only_markers
-                                      ? line_start_
-                                      : last_line_end_);
+        complete_node(block.node, literal_end(block));
         break;
       case BlockKind::Document:
         break;
@@ -421,523 +877,14 @@ class BlockParser {
   // Adds the rest of the line to the open paragraph. Its indentation is stripped, except that
   // after a partly consumed tab only the rest of that tab goes.
   void add_paragraph_line(std::uint32_t raw_start) {
-    tree_.lines.push_back({partial_tab_ ? pos_ + 1 : first_nonspace_, line_end_, partial_tab_});
+    const bool partial_tab = line_.partial_tab();
+    tree_.lines.push_back(
+        {partial_tab ? line_.pos() + 1 : line_.first_nonspace(), line_.line_end(), partial_tab});
     line_raw_starts_.push_back(raw_start);
   }
 
-  // ---- Line-start constructs (at first_nonspace_, indentation under four columns) ----
-
-  // An ATX heading: fills the content range of its single line. After the opening sequence the
-  // line reads as words between spaces and tabs; a run of '#' that starts a word is a sequence of
-  // its own, not content, so the content runs from the first byte that is neither space, tab nor
-  // '#' to the end of the last word that holds something besides '#' ("# #a" has content "a",
-  // "# a ## ##" has "a").
-  bool scan_atx_heading(std::uint32_t& content_start, std::uint32_t& content_end) const {
-    std::uint32_t p = first_nonspace_;
-    std::uint32_t level = 0;
-    while (p < line_end_ && text_[p] == '#' && level < 7) {
-      ++level;
-      ++p;
-    }
-    if (level == 0 || level > 6 || (p < line_end_ && !is_space_or_tab(text_[p]))) return false;
-    while (p < line_end_ && (is_space_or_tab(text_[p]) || text_[p] == '#')) ++p;
-    content_start = content_end = p;
-    while (p < line_end_) {
-      bool only_hashes = true;
-      while (p < line_end_ && !is_space_or_tab(text_[p])) only_hashes &= text_[p++] == '#';
-      if (!only_hashes) content_end = p;
-      while (p < line_end_ && is_space_or_tab(text_[p])) ++p;
-    }
-    return true;
-  }
-
-  // A run of at least min_count fence characters; returns its length or 0.
-  std::uint32_t fence_run(char c, std::uint32_t min_count) const {
-    std::uint32_t p = first_nonspace_;
-    while (p < line_end_ && text_[p] == c) ++p;
-    std::uint32_t n = p - first_nonspace_;
-    return n >= min_count ? n : 0;
-  }
-
-  bool only_spaces_from(std::uint32_t p) const {
-    while (p < line_end_ && is_space_or_tab(text_[p])) ++p;
-    return p == line_end_;
-  }
-
-  // The scan remembers where it last failed on this line: a later start before that point with
-  // the same character fails there too ("- - - ... x" opens many items and is checked at each).
-  bool is_thematic_break() {
-    char c = text_[first_nonspace_];
-    if (c != '*' && c != '-' && c != '_') return false;
-    if (c == break_failed_char_ && first_nonspace_ < break_failed_at_ &&
-        break_failed_line_ == line_start_) {
-      return false;
-    }
-    std::uint32_t count = 0;
-    for (std::uint32_t p = first_nonspace_; p < line_end_; ++p) {
-      if (text_[p] == c) {
-        ++count;
-      } else if (!is_space_or_tab(text_[p])) {
-        break_failed_char_ = c;
-        break_failed_at_ = p;
-        break_failed_line_ = line_start_;
-        return false;
-      }
-    }
-    return count >= 3;
-  }
-
-  bool is_setext_underline() const {
-    char c = text_[first_nonspace_];
-    if (c != '=' && c != '-') return false;
-    std::uint32_t p = first_nonspace_;
-    while (p < line_end_ && text_[p] == c) ++p;
-    return only_spaces_from(p);
-  }
-
-  // A list marker at first_nonspace_: its end, the list's marker character, and whether only
-  // blanks follow it.
-  bool scan_list_marker(bool interrupts_paragraph, std::uint32_t& marker_end, char& marker,
-                        bool& blank_after) const {
-    std::uint32_t p = first_nonspace_;
-    char c = text_[p];
-    bool starts_at_one = true;
-    if (c == '-' || c == '+' || c == '*') {
-      marker = c;
-      ++p;
-    } else if (is_digit(c)) {
-      std::uint32_t digits = 0;
-      std::uint32_t value = 0;
-      while (p < line_end_ && is_digit(text_[p]) && digits < kMaxOrderedDigits + 1) {
-        value = value * 10 + static_cast<std::uint32_t>(text_[p] - '0');
-        ++digits;
-        ++p;
-      }
-      if (digits > kMaxOrderedDigits || p >= line_end_ || (text_[p] != '.' && text_[p] != ')')) {
-        return false;
-      }
-      starts_at_one = value == 1;
-      marker = text_[p];
-      ++p;
-    } else {
-      return false;
-    }
-    if (p < line_end_ && !is_space_or_tab(text_[p])) return false;
-    blank_after = only_spaces_from(p);
-    if (interrupts_paragraph && (blank_after || !starts_at_one)) return false;
-    marker_end = p;
-    return true;
-  }
-
-  // Whether the rest of the line, at the end of the text with no line ending, is where the
-  // reference's flow is still undecided: a run of one or two fence characters, fewer than three
-  // thematic break characters among spaces and tabs, or the start of an HTML opener.
-  bool undecided_at_text_end() const {
-    if (indent_ >= kCodeIndent) return false;
-    const std::string_view rest = text_.substr(first_nonspace_, line_end_ - first_nonspace_);
-    const char c = rest[0];
-    if (c == '`' || c == '~') {
-      return rest.size() <= 2 && rest.find_first_not_of(c) == std::string_view::npos;
-    }
-    if (c == '*' || c == '_' || c == '-') {
-      std::size_t count = 0;
-      for (const char b : rest) {
-        if (b == c) {
-          ++count;
-        } else if (!is_space_or_tab(b)) {
-          return false;
-        }
-      }
-      return count < 3;
-    }
-    return c == '<' && html_block_undecided(rest);
-  }
-
-  void note_literal_line(OpenBlock& block) const {
-    block.took_a_line = true;
-    block.last_line_only_markers = pos_ == line_end_ && !partial_tab_;
-    block.last_line_start = line_start_;
-  }
-
-  // Where a fence or HTML block (kinds 1 to 5) open at the end of the text ends: the text's
-  // end, final line ending included, unless its last line held only container markers (then
-  // that line stays out) or was lazy (then the final line ending stays out).
-  std::uint32_t literal_end_at_document_end(const OpenBlock& block) const {
-    if (last_line_end_ == text_.size()) {
-      return block.last_line_only_markers ? block.last_line_start : last_line_end_;
-    }
-    return line_lazy_ ? last_line_end_ : static_cast<std::uint32_t>(text_.size());
-  }
-
-  // ---- One line ----
-
-  void process_line(std::uint32_t line_start, std::uint32_t line_end) {
-    if (blank_line_kept_all_ && open_.back().kind != BlockKind::IndentedCode &&
-        only_blanks_between(text_, line_start, line_end)) {
-      // The open items consume the line's whitespace up to their widths in all.
-      OpenBlock& tip = open_.back();
-      tip.last_line_only_markers = columns_between(line_start, line_end) <= blank_line_capacity_;
-      line_lazy_ = false;
-      tip.last_line_start = line_start;
-      return;
-    }
-    blank_line_kept_all_ = false;
-    pos_ = line_start;
-    line_start_ = line_start;
-    col_ = 0;
-    partial_tab_ = false;
-    line_end_ = line_end;
-
-    // 1. Continuation.
-    std::size_t matched = 0;
-    bool all_matched = true;
-    bool container_closes = false;
-    for (std::size_t i = 1; i < open_.size(); ++i) {
-      OpenBlock& block = open_[i];
-      find_first_nonspace();
-      bool continues = true;
-      switch (block.kind) {
-        case BlockKind::BlockQuote:
-          continues = indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == '>';
-          if (continues && !blank_) {
-            advance_columns(indent_);
-            advance_to(pos_ + 1);
-            skip_optional_space();
-          }
-          break;
-        case BlockKind::List:
-          break;
-        case BlockKind::Item:
-          if (blank_) {
-            continues = tree_.nodes.size() > block.node + 1;
-            if (continues) advance_columns(std::min(indent_, block.content_indent));
-          } else {
-            continues = indent_ >= block.content_indent;
-            if (continues) advance_columns(block.content_indent);
-          }
-          break;
-        case BlockKind::IndentedCode:
-          if (block.code_after_marker) {
-            continues = false;
-          } else if (indent_ >= kCodeIndent) {
-            advance_columns(kCodeIndent);
-            block.code_end = line_end_;
-          } else {
-            continues = blank_;
-          }
-          break;
-        case BlockKind::FencedCode:
-          break;
-        case BlockKind::Html:
-          continues = !(blank_ && block.html_kind >= 6);
-          break;
-        case BlockKind::Paragraph:
-          continues = !blank_;
-          break;
-        case BlockKind::Document:
-          break;
-      }
-      if (!continues) {
-        all_matched = false;
-        container_closes = block.kind == BlockKind::BlockQuote || block.kind == BlockKind::Item;
-        break;
-      }
-      matched = i;
-    }
-
-    // 2. New blocks.
-    std::size_t container = matched;
-    const bool tip_is_paragraph = open_.back().kind == BlockKind::Paragraph;
-    // The line after the first line of a paragraph that began on a line which closed a
-    // container is read as if no paragraph were open (what cannot interrupt a paragraph may
-    // start here); when nothing starts, it still continues the paragraph.
-    const bool paragraph_fresh_after_close = tip_is_paragraph &&
-                                             (open_.back().paragraph_after_close ||
-                                              open_.back().underline_text) &&
-                                             tree_.lines.size() - open_.back().first_line == 1;
-    const bool paragraph_uninterruptible = paragraph_fresh_after_close && all_matched;
-    bool opened = false;
-    bool container_opened = false;
-    bool underline_text = false;  // the line is an underline that starts a paragraph
-    bool line_done = false;
-    while (!line_done) {
-      BlockKind container_kind = open_[container].kind;
-      if (container_kind == BlockKind::FencedCode || container_kind == BlockKind::IndentedCode ||
-          container_kind == BlockKind::Html) {
-        break;
-      }
-      find_first_nonspace();
-      if (blank_) break;
-      const std::uint32_t start = pos_;
-      if (indent_ >= kCodeIndent) {
-        // Indented code cannot interrupt a paragraph, and neither can it start the rest of a
-        // line whose container markers interrupted one: that starts a paragraph.
-        if (tip_is_paragraph && (!opened || all_matched) && !paragraph_fresh_after_close) {
-          break;
-        }
-        container = open_block(container, BlockKind::IndentedCode, NodeType::Code, start);
-        advance_columns(kCodeIndent);
-        open_.back().code_end = line_end_;
-        open_.back().code_after_marker = opened || container_closes;
-        opened = true;
-        line_done = true;
-        break;
-      }
-      const char c = text_[first_nonspace_];
-      const bool in_paragraph = container_kind == BlockKind::Paragraph;
-      // Containers opened over a matched paragraph leave the rest of the line interrupting it.
-      const bool interrupts =
-          (in_paragraph && !paragraph_uninterruptible) ||
-          (opened && tip_is_paragraph && all_matched && !paragraph_uninterruptible);
-      std::uint32_t content_start = 0;
-      std::uint32_t content_end = 0;
-      if (c == '>') {
-        container = open_block(container, BlockKind::BlockQuote, NodeType::Blockquote, start);
-        advance_columns(indent_);
-        advance_to(pos_ + 1);
-        skip_optional_space();
-        opened = container_opened = true;
-        continue;
-      }
-      if (c == '#' && scan_atx_heading(content_start, content_end)) {
-        open_block(container, BlockKind::Paragraph, NodeType::Heading, start);
-        OpenBlock heading = open_.back();
-        open_.pop_back();
-        complete_node(heading.node, line_end_);
-        auto first = static_cast<std::uint32_t>(tree_.lines.size());
-        std::uint32_t count = 0;
-        if (content_end > content_start) {
-          tree_.lines.push_back({content_start, content_end});
-          line_raw_starts_.push_back(content_start);
-          count = 1;
-        }
-        tree_.leaves.push_back({heading.node, first, count});
-        opened = line_done = true;
-        break;
-      }
-      if (c == '`' || c == '~') {
-        std::uint32_t length = fence_run(c, 3);
-        if (length > 0 && (c == '~' || text_.substr(first_nonspace_ + length,
-                                                    line_end_ - first_nonspace_ - length)
-                                               .find('`') == std::string_view::npos)) {
-          std::uint32_t indent = indent_;
-          container = open_block(container, BlockKind::FencedCode, NodeType::Code, first_nonspace_);
-          OpenBlock& fence = open_.back();
-          fence.fence_char = c;
-          fence.fence_length = length;
-          fence.fence_indent = indent;
-          fence.opened_after_close = container_closes && !opened;
-          opened = line_done = true;
-          break;
-        }
-      }
-      if (c == '<') {
-        int kind = html_block_start(text_.substr(first_nonspace_, line_end_ - first_nonspace_),
-                                    !interrupts);
-        if (kind > 0) {
-          container = open_block(container, BlockKind::Html, NodeType::Html, start);
-          open_.back().html_kind = kind;
-          if (html_block_line_ends(kind,
-                                   text_.substr(first_nonspace_, line_end_ - first_nonspace_))) {
-            complete_node(open_.back().node, line_end_);
-            open_.pop_back();
-          }
-          opened = line_done = true;
-          break;
-        }
-      }
-      std::uint32_t marker_end = 0;
-      char marker = 0;
-      bool blank_after = false;
-      // Where nothing interrupts, container markers come first: "-" starts an item there.
-      const bool item_first =
-          paragraph_uninterruptible && scan_list_marker(false, marker_end, marker, blank_after);
-      if (in_paragraph && !item_first && is_setext_underline()) {
-        if (try_setext_heading(line_end_)) {
-          setext_underline_end_ = line_end_;
-          container = open_.size() - 1;
-          opened = line_done = true;
-          break;
-        }
-        // Otherwise the paragraph holds only definitions: the underline, before any thematic
-        // break, is text after them.
-        close_tip();
-        container = open_.size() - 1;
-        underline_text = true;
-        break;
-      }
-      // Right after a setext underline, in the same containers, a further underline is text too
-      // (before any thematic break), unless it starts a list item.
-      if (container_kind != BlockKind::Paragraph && all_matched && !opened &&
-          setext_underline_end_ == last_line_end_ && last_line_end_ > 0 &&
-          is_setext_underline() && !scan_list_marker(false, marker_end, marker, blank_after)) {
-        underline_text = true;
-        break;
-      }
-      if (is_thematic_break()) {
-        open_block(container, BlockKind::Paragraph, NodeType::ThematicBreak, start);
-        complete_node(open_.back().node, line_end_);
-        open_.pop_back();
-        opened = line_done = true;
-        break;
-      }
-      if (scan_list_marker(interrupts, marker_end, marker, blank_after)) {
-        // Columns from the cursor to the marker's end, then the spaces after it.
-        const std::uint32_t indent = indent_;
-        const std::uint32_t marker_width = marker_end - first_nonspace_;
-        std::uint32_t spaces = 0;
-        std::uint32_t space_bytes = 0;
-        if (!blank_after) {
-          std::uint32_t col = col_ + indent + marker_width;
-          const std::uint32_t start_col = col;
-          std::uint32_t p = marker_end;
-          for (; p < line_end_ && is_space_or_tab(text_[p]); ++p) {
-            col = text_[p] == ' ' ? col + 1 : (col / kTabStop + 1) * kTabStop;
-          }
-          spaces = col - start_col;
-          space_bytes = p - marker_end;
-          if (spaces > kCodeIndent) spaces = space_bytes = 1;
-        }
-        // A marker that ends its line counts one column more; the reference also counts the
-        // carriage return of a "\r\n" right after it.
-        const bool crlf_after = marker_end + 1 < text_.size() && text_[marker_end] == '\r' &&
-                                text_[marker_end + 1] == '\n';
-        const std::uint32_t padding =
-            marker_width + (blank_after ? 1 + (crlf_after ? 1 : 0) : space_bytes);
-        bool same_list = container_kind == BlockKind::List && open_[container].marker == marker;
-        const bool in_list = container_kind == BlockKind::List;
-        bool nests = false;
-        if (in_list) {
-          closing_for_container_ = true;
-          close_deeper_than(container);
-          closing_for_container_ = false;
-          // The previous item took the line ending before this one (an open fence or HTML block
-          // did): the reference then nests a new list inside the list, unless a tab indents the
-          // item.
-          nests = tree_.nodes[open_[container].node].end == start &&
-                  text_.substr(pos_, first_nonspace_ - pos_).find('\t') == std::string_view::npos;
-          // Otherwise a list nested so holds no further item. The next one goes to the list
-          // that the chain of such lists started in when it has the marker of either list (and
-          // makes that list one of its kind); any other item starts a list after them.
-          if (!nests && open_[container].nested_after_fence) {
-            std::size_t base = container;
-            while (open_[base].nested_after_fence) --base;
-            same_list = same_list || open_[base].marker == marker;
-            closing_for_container_ = true;
-            close_deeper_than(base);
-            closing_for_container_ = false;
-            container = base;
-            open_[container].marker = marker;
-          }
-        }
-        if (nests) {
-          OpenBlock nested{BlockKind::List};
-          nested.nested_after_fence = true;
-          nested.node = push_node(NodeType::List, start);
-          nested.marker = marker;
-          open_.push_back(nested);
-          container = open_.size() - 1;
-        } else if (!same_list) {
-          container = open_block(container, BlockKind::List, NodeType::List, start);
-          open_.back().marker = marker;
-        }
-        container = open_block(container, BlockKind::Item, NodeType::ListItem, start);
-        // The item's width (see the overview): bytes, or a partly consumed tab as a full tab
-        // stop less what was consumed of it.
-        std::uint32_t indent_width = first_nonspace_ - pos_;
-        if (partial_tab_) {
-          const std::uint32_t rest = (col_ / kTabStop + 1) * kTabStop - col_;
-          indent_width = (kTabStop - (col_ - partial_tab_start_col_)) + (indent - rest);
-        }
-        open_.back().content_indent = indent_width + padding;
-        advance_columns(indent);
-        advance_to(marker_end);
-        if (!blank_after) advance_columns(spaces);
-        opened = container_opened = true;
-        continue;
-      }
-      break;
-    }
-    // The reference reads a line that neither continues every open container nor opens one as
-    // lazy, whatever it then holds (see literal_end_at_document_end).
-    line_lazy_ = container_closes && !container_opened;
-    if (line_done) return;
-
-    // 3. Content.
-    find_first_nonspace();
-    const bool after_underline =
-        open_.size() > 1 && setext_underline_end_ == last_line_end_ && last_line_end_ > 0;
-    bool lazy = !opened && !all_matched && (tip_is_paragraph || after_underline);
-    if (lazy && line_end_ == text_.size()) {
-      // The last line, without a line ending. The reference decides whether it is lazy before
-      // it has seen the end of the text: a line that leaves a construct undecided there is not.
-      // Blank, it is lazy (and keeps every container open) only when the containers it
-      // continues took all of it.
-      if (blank_ && pos_ == line_end_ && !partial_tab_) return;
-      lazy = !blank_ && !undecided_at_text_end();
-    }
-    lazy = lazy && !blank_;
-    if (lazy && tip_is_paragraph) {
-      add_paragraph_line(pos_);
-      return;
-    }
-    // The reference lets a line after a setext underline continue the underline's containers
-    // lazily, as if the heading were still a paragraph: the line starts a paragraph there.
-    if (lazy) {
-      std::uint32_t start = pos_;
-      open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
-      open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
-      add_paragraph_line(start);
-      return;
-    }
-    if (!opened) close_deeper_than(container);
-    // A block quote continues a blank line only with its marker, so it keeps no shortcut.
-    blank_line_kept_all_ = blank_ && all_matched && !opened && open_block_quotes_ == 0;
-    if (blank_line_kept_all_) {
-      blank_line_capacity_ = 0;
-      for (const OpenBlock& block : open_) {
-        if (block.kind == BlockKind::Item) blank_line_capacity_ += block.content_indent;
-      }
-    }
-    OpenBlock& tip = open_.back();
-    switch (tip.kind) {
-      case BlockKind::FencedCode:
-        note_literal_line(tip);
-        if (indent_ < kCodeIndent && !blank_ && text_[first_nonspace_] == tip.fence_char) {
-          std::uint32_t length = fence_run(tip.fence_char, tip.fence_length);
-          if (length > 0 && only_spaces_from(first_nonspace_ + length)) {
-            complete_node(tip.node, line_end_);
-            open_.pop_back();
-          }
-        }
-        break;
-      case BlockKind::Html:
-        note_literal_line(tip);
-        if (tip.html_kind <= 5 &&
-            html_block_line_ends(tip.html_kind, text_.substr(pos_, line_end_ - pos_))) {
-          complete_node(tip.node, line_end_);
-          open_.pop_back();
-        }
-        break;
-      case BlockKind::IndentedCode:
-        break;
-      case BlockKind::Paragraph:
-        add_paragraph_line(pos_);
-        break;
-      default:
-        if (!blank_) {
-          std::uint32_t start = pos_;
-          open_block(open_.size() - 1, BlockKind::Paragraph, NodeType::Paragraph, start);
-          open_.back().first_line = static_cast<std::uint32_t>(tree_.lines.size());
-          open_.back().paragraph_after_close = container_closes && !opened;
-          open_.back().underline_text = underline_text;
-          add_paragraph_line(start);
-        }
-        break;
-    }
-  }
-
   std::string_view text_;
+  LineCursor line_;
   BlockTree tree_;
   std::vector<OpenBlock> open_;
   // Raw start (indentation included) of each entry of tree_.lines.
@@ -947,39 +894,17 @@ class BlockParser {
   // Blocks are closing because the current line opens a container: an open fence then keeps
   // the previous line's ending.
   bool closing_for_container_ = false;
-  std::uint32_t line_start_ = 0;
   // End of the last setext underline (see the lazy lines after one).
   std::uint32_t setext_underline_end_ = 0;
-  // Where the thematic break scan last failed (see is_thematic_break).
-  char break_failed_char_ = 0;
-  std::uint32_t break_failed_at_ = 0;
-  std::uint32_t break_failed_line_ = 0;
-  // The previous line was blank and every open block continued over it: a further blank line
-  // changes nothing but the fence's or HTML block's blank flag (deeply nested items followed by
-  // many blank lines would otherwise cost the depth on each).
+  ThematicBreakScanner thematic_breaks_;
   // The line just read was lazy: it continued not every open container and opened none.
   bool line_lazy_ = false;
+  // The previous line was blank and every open block continued over it (see
+  // continue_blank_line), and the columns of whitespace that the open items consume from a
+  // further blank line.
   bool blank_line_kept_all_ = false;
-  // The columns of whitespace that the open items consume from such a blank line.
   std::uint32_t blank_line_capacity_ = 0;
   std::uint32_t open_block_quotes_ = 0;
-
-  // The run of whitespace that find_first_nonspace scanned last: line, first and end byte, and
-  // the column of its end.
-  std::uint32_t run_line_ = UINT32_MAX;
-  std::uint32_t run_start_ = 0;
-  std::uint32_t run_end_ = 0;
-  std::uint32_t run_end_column_ = 0;
-
-  // Cursor state of the current line.
-  std::uint32_t pos_ = 0;
-  std::uint32_t col_ = 0;
-  bool partial_tab_ = false;                 // the tab at pos_ is partly consumed
-  std::uint32_t partial_tab_start_col_ = 0;  // column where that tab begins
-  std::uint32_t line_end_ = 0;
-  std::uint32_t first_nonspace_ = 0;
-  std::uint32_t indent_ = 0;
-  bool blank_ = false;
 
   // Scratch space of the definition scan.
   std::string joined_;

@@ -1,33 +1,22 @@
-// HTML block conditions, tested on one line at a time: the opening tag names of kind 1 (raw
-// text elements) and kind 6 (block-level elements), the comment, processing-instruction,
-// declaration and CDATA openers (kinds 2 to 5), and a complete open or closing tag alone on its
-// line (kind 7). Tag names compare ASCII case-insensitively.
+// HTML block conditions, tested on one line at a time: the opening tag names of raw text
+// elements and of block-level elements, the comment, processing-instruction, declaration and
+// CDATA openers, and a complete open or closing tag alone on its line. Tag names compare ASCII
+// case-insensitively.
 #include "markdown/html_block.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 
+#include "markdown/characters.h"
+
 namespace velmic::markdown {
 namespace {
-
-bool is_alpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool is_space_or_tab(char c) {
-  return c == ' ' || c == '\t';
-}
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
 }
@@ -67,9 +56,10 @@ bool is_complete_tag_line(std::string_view line) {
     closing = true;
     ++i;
   }
-  if (i >= line.size() || !is_alpha(line[i])) return false;
+  if (i >= line.size() || !is_ascii_alpha(line[i])) return false;
   std::size_t name_start = i;
-  while (i < line.size() && (is_alpha(line[i]) || is_digit(line[i]) || line[i] == '-')) ++i;
+  while (i < line.size() && (is_ascii_alpha(line[i]) || is_ascii_digit(line[i]) || line[i] == '-'))
+    ++i;
   if (!closing && is_one_of(line.substr(name_start, i - name_start), kRawTextNames)) return false;
   if (closing) {
     while (i < line.size() && is_space_or_tab(line[i])) ++i;
@@ -94,9 +84,10 @@ bool is_complete_tag_line(std::string_view line) {
       // An attribute needs whitespace before it.
       if (i == before_space) return false;
       char c = line[i];
-      if (!(is_alpha(c) || c == '_' || c == ':')) return false;
-      while (i < line.size() && (is_alpha(line[i]) || is_digit(line[i]) || line[i] == '_' ||
-                                 line[i] == '.' || line[i] == ':' || line[i] == '-')) {
+      if (!(is_ascii_alpha(c) || c == '_' || c == ':')) return false;
+      while (i < line.size() &&
+             (is_ascii_alpha(line[i]) || is_ascii_digit(line[i]) || line[i] == '_' ||
+              line[i] == '.' || line[i] == ':' || line[i] == '-')) {
         ++i;
       }
       std::size_t after_name = i;
@@ -141,107 +132,61 @@ bool has_cdata_end(std::string_view line) {
 
 }  // namespace
 
-int html_block_start(std::string_view line, bool may_be_kind7) {
-  if (line.size() < 2 || line[0] != '<') return 0;
-  if (line.substr(0, 4) == "<!--") return 2;
-  if (line[1] == '?') return 3;
-  if (line.substr(0, 9) == "<![CDATA[") return 5;
-  if (line[1] == '!' && line.size() > 2 && is_alpha(line[2])) return 4;
+HtmlBlockKind html_block_start(std::string_view line, bool may_be_complete) {
+  if (line.size() < 2 || line[0] != '<') return HtmlBlockKind::None;
+  if (line.substr(0, 4) == "<!--") return HtmlBlockKind::Comment;
+  if (line[1] == '?') return HtmlBlockKind::Instruction;
+  if (line.substr(0, 9) == "<![CDATA[") return HtmlBlockKind::Cdata;
+  if (line[1] == '!' && line.size() > 2 && is_ascii_alpha(line[2])) {
+    return HtmlBlockKind::Declaration;
+  }
   std::size_t i = 1;
   bool closing = line[1] == '/';
   if (closing) ++i;
   std::size_t name_start = i;
-  while (i < line.size() && (is_alpha(line[i]) || is_digit(line[i]))) ++i;
+  while (i < line.size() && is_ascii_alphanumeric(line[i])) ++i;
   std::string_view name = line.substr(name_start, i - name_start);
   bool name_ends = i == line.size() || is_space_or_tab(line[i]) || line[i] == '>';
-  if (!closing && name_ends && is_one_of(name, kRawTextNames)) return 1;
+  if (!closing && name_ends && is_one_of(name, kRawTextNames)) return HtmlBlockKind::Raw;
   bool block_name_ends = name_ends || (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '>');
-  if (block_name_ends && is_one_of(name, kBlockNames)) return 6;
-  if (may_be_kind7 && is_complete_tag_line(line)) return 7;
-  return 0;
+  if (block_name_ends && is_one_of(name, kBlockNames)) return HtmlBlockKind::Basic;
+  if (may_be_complete && is_complete_tag_line(line)) return HtmlBlockKind::Complete;
+  return HtmlBlockKind::None;
 }
 
-bool html_block_undecided(std::string_view rest) {
-  // The states of the opener's reading; every state waits for a further byte, so reaching the
-  // end of `rest` in one of them is undecided. Returning false means the reading has decided
-  // (a kind of block, or no block) before the end.
+namespace {
+
+// Whether the reading of "<!" followed by `rest` is undecided at its end: after "<!", "<!-", or a
+// prefix of "<![CDATA[".
+bool declaration_undecided(std::string_view rest) {
+  constexpr std::string_view kCdataRest = "[CDATA[";
+  if (rest.empty() || rest == "-") return true;
+  return rest[0] == '[' && rest.size() < kCdataRest.size() && kCdataRest.starts_with(rest);
+}
+
+// Whether the reading of a complete open or closing tag is undecided at the end of `rest`, from
+// rest[i] just after the tag's name. Every state waits for a further byte, so reaching the end
+// in one of them is undecided; returning false means the reading has failed before the end.
+bool complete_tag_undecided(std::string_view rest, std::size_t i, bool closing) {
   enum class State {
-    Open,              // after '<'
-    Bang,              // after "<!"
-    CommentDash,       // after "<!-"
-    Cdata,             // inside "<![CDATA["
-    CloseStart,        // after "</"
-    TagName,           // in a tag name
-    BasicSlash,        // after "<name/" of a block-level name
-    AttributeBefore,   // where an attribute or the tag's end may come
-    AttributeName,     // in an attribute name
-    AttributeAfter,    // after an attribute name
-    ValueBefore,       // after '='
-    QuotedValue,       // in a quoted value
-    UnquotedValue,     // in an unquoted value
-    QuotedAfter,       // after a quoted value
-    ClosingAfter,      // after a closing tag's name
-    End,               // where only '>' may come
-    After,             // after the tag's '>', where only spaces and tabs may come
+    AttributeBefore,  // where an attribute or the tag's end may come
+    AttributeName,    // in an attribute name
+    AttributeAfter,   // after an attribute name
+    ValueBefore,      // after '='
+    QuotedValue,      // in a quoted value
+    UnquotedValue,    // in an unquoted value
+    QuotedAfter,      // after a quoted value
+    ClosingAfter,     // after a closing tag's name
+    End,              // where only '>' may come
+    After,            // after the tag's '>', where only spaces and tabs may come
   };
-  constexpr std::string_view kCdataRest = "CDATA[";
-  State state = State::Open;
-  std::size_t name_start = 1;
-  std::size_t cdata_matched = 0;
+  State state = closing ? State::ClosingAfter : State::AttributeBefore;
   char quote = 0;
-  bool closing = false;
-  for (std::size_t i = 1; i < rest.size(); ++i) {
+  for (; i < rest.size(); ++i) {
     const char c = rest[i];
     const bool space = is_space_or_tab(c);
+    // A state that leaves the byte to the next state steps back so that it is read again.
     switch (state) {
-      case State::Open:
-        if (c == '!') {
-          state = State::Bang;
-        } else if (c == '/') {
-          state = State::CloseStart;
-          closing = true;
-        } else if (is_alpha(c)) {
-          state = State::TagName;
-          name_start = i;
-        } else {
-          return false;  // '?' makes an instruction; anything else no block
-        }
-        break;
-      case State::Bang:
-        if (c == '-') {
-          state = State::CommentDash;
-        } else if (c == '[') {
-          state = State::Cdata;
-        } else {
-          return false;  // a letter makes a declaration; anything else no block
-        }
-        break;
-      case State::CommentDash:
-        return false;  // a comment, or no block
-      case State::Cdata:
-        if (c != kCdataRest[cdata_matched] || ++cdata_matched == kCdataRest.size()) return false;
-        break;
-      case State::CloseStart:
-        if (!is_alpha(c)) return false;
-        state = State::TagName;
-        name_start = i;
-        break;
-      case State::TagName: {
-        if (is_alpha(c) || is_digit(c) || c == '-') break;
-        if (!space && c != '/' && c != '>') return false;
-        const std::string_view name = rest.substr(name_start, i - name_start);
-        if (!closing && c != '/' && is_one_of(name, kRawTextNames)) return false;
-        if (is_one_of(name, kBlockNames)) {
-          if (c != '/') return false;
-          state = State::BasicSlash;
-          break;
-        }
-        state = closing ? State::ClosingAfter : State::AttributeBefore;
-        --i;  // the terminator is read again in the new state
-        break;
-      }
-      case State::BasicSlash:
-        return false;  // "/>" of a block-level tag, or no block
       case State::ClosingAfter:
         if (!space) {
           state = State::End;
@@ -251,7 +196,7 @@ bool html_block_undecided(std::string_view rest) {
       case State::AttributeBefore:
         if (c == '/') {
           state = State::End;
-        } else if (is_alpha(c) || is_digit(c) || c == ':' || c == '_') {
+        } else if (is_ascii_alphanumeric(c) || c == ':' || c == '_') {
           state = State::AttributeName;
         } else if (!space) {
           state = State::End;
@@ -259,7 +204,7 @@ bool html_block_undecided(std::string_view rest) {
         }
         break;
       case State::AttributeName:
-        if (!(is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == ':' || c == '_')) {
+        if (!(is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == ':' || c == '_')) {
           state = State::AttributeAfter;
           --i;
         }
@@ -308,23 +253,48 @@ bool html_block_undecided(std::string_view rest) {
   return true;
 }
 
-bool html_block_line_ends(int kind, std::string_view line) {
+}  // namespace
+
+bool html_block_undecided(std::string_view rest) {
+  if (rest.size() < 2) return true;  // "<"
+  if (rest[1] == '!') return declaration_undecided(rest.substr(2));
+  // '?' makes an instruction; anything but a letter or "/" and a letter makes no block.
+  const bool closing = rest[1] == '/';
+  const std::size_t name_start = closing ? 2 : 1;
+  if (name_start >= rest.size()) return true;  // "</"
+  if (!is_ascii_alpha(rest[name_start])) return false;
+  std::size_t i = name_start;
+  while (i < rest.size() && (is_ascii_alphanumeric(rest[i]) || rest[i] == '-')) ++i;
+  if (i == rest.size()) return true;  // in the tag name
+  const char c = rest[i];
+  if (!is_space_or_tab(c) && c != '/' && c != '>') return false;
+  const std::string_view name = rest.substr(name_start, i - name_start);
+  if (!closing && c != '/' && is_one_of(name, kRawTextNames)) return false;  // raw text
+  // A block-level name makes a block at once, or after "/>" (either way decided).
+  if (is_one_of(name, kBlockNames)) return c == '/' && i + 1 == rest.size();
+  return complete_tag_undecided(rest, i, closing);
+}
+
+bool html_block_line_ends(HtmlBlockKind kind, std::string_view line) {
   switch (kind) {
-    case 1:
+    case HtmlBlockKind::Raw:
       return contains_ignoring_case(line, "</script>") || contains_ignoring_case(line, "</pre>") ||
              contains_ignoring_case(line, "</style>") ||
              contains_ignoring_case(line, "</textarea>");
-    case 2:
+    case HtmlBlockKind::Comment:
       return line.find("-->") != std::string_view::npos;
-    case 3:
+    case HtmlBlockKind::Instruction:
       return line.find("?>") != std::string_view::npos;
-    case 4:
+    case HtmlBlockKind::Declaration:
       return line.find('>') != std::string_view::npos;
-    case 5:
+    case HtmlBlockKind::Cdata:
       return has_cdata_end(line);
-    default:
+    case HtmlBlockKind::None:
+    case HtmlBlockKind::Basic:
+    case HtmlBlockKind::Complete:
       return false;
   }
+  return false;
 }
 
 }  // namespace velmic::markdown

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 
+#include "markdown/characters.h"
+
 namespace velmic::markdown {
 namespace {
-
-bool is_space_or_tab(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // Bytes of the line ending at text[pos]: 2 for "\r\n", 1 for "\n" or "\r", 0 at the text's end.
 std::uint32_t line_ending_length(std::string_view text, std::uint32_t pos) {

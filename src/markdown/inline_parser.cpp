@@ -184,7 +184,8 @@ void InlineScanner::scan() {
         while (pos < size && !is_special(bytes_[pos])) ++pos;
         add_data(start, pos);
         // Every '&' is tried as a character reference, which sets the carried count to 0.
-        if (carried_ != 0 && bytes_.substr(start, pos - start).find('&') != std::string_view::npos) {
+        if (carried_ != 0 &&
+            bytes_.substr(start, pos - start).find('&') != std::string_view::npos) {
           carried_ = 0;
         }
       }

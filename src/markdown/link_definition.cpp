@@ -6,6 +6,8 @@
 // its line's end.
 #include "markdown/link_definition.h"
 
+#include "markdown/characters.h"
+
 namespace velmic::markdown {
 namespace {
 
@@ -13,14 +15,6 @@ namespace {
 constexpr std::size_t kMaxLabelBytes = 999;
 // Deeper nesting of parentheses in a bare destination ends it.
 constexpr int kMaxDestinationParens = 32;
-
-bool is_space_or_tab(char c) {
-  return c == ' ' || c == '\t';
-}
-bool is_ascii_punctuation(char c) {
-  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-         (c >= '{' && c <= '~');
-}
 
 std::size_t skip_spaces(std::string_view s, std::size_t p) {
   while (p < s.size() && is_space_or_tab(s[p])) ++p;

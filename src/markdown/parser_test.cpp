@@ -94,9 +94,13 @@ TEST(ToMdast, PositionsOfTheReference) {
         {NodeType::List, 22, 26},
         {NodeType::ListItem, 22, 26},
         {NodeType::Paragraph, 25, 26}}},
-      // A last line of spaces without a line ending closes no container, block quotes included.
-      {"> a\n  ", {{NodeType::Blockquote, 0, 6}, {NodeType::Paragraph, 2, 3}}},
+      // A last line of spaces without a line ending ends the block quote it does not continue;
+      // left with nothing after the containers it continues, it keeps them all open.
+      {"> a\n  ", {{NodeType::Blockquote, 0, 3}, {NodeType::Paragraph, 2, 3}}},
       {"> a\n  \n", {{NodeType::Blockquote, 0, 3}, {NodeType::Paragraph, 2, 3}}},
+      {">>a\n>",
+       {{NodeType::Blockquote, 0, 5}, {NodeType::Blockquote, 1, 5}, {NodeType::Paragraph, 2, 3}}},
+      {"- a\n  ", {{NodeType::List, 0, 6}, {NodeType::ListItem, 0, 6}, {NodeType::Paragraph, 2, 3}}},
       // A NUL byte is an ordinary character.
       {std::string_view("a\0b\n", 4), {{NodeType::Paragraph, 0, 3}}},
   };
