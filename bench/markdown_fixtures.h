@@ -2,15 +2,14 @@
 // document's "text" and its expected tree "nodes" as [kind, start, end] in pre-order.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "../tests/cpp/json_text.h"
+
 namespace velmic::bench {
 
-struct FixtureNode {
-  std::uint32_t kind, start, end;
-};
+using test_support::FixtureNode;
 
 struct FixtureDocument {
   std::string text;

@@ -98,12 +98,13 @@ int main() {
       state ^= state << 5;
       blob += alphabet[state % 64];
     }
-    for (const auto& [label, text] :
-         {std::pair<const char*, const std::string&>{"one letter", letters},
-          std::pair<const char*, const std::string&>{"base64", blob}}) {
+    const std::pair<const char*, const std::string*> runs[] = {{"one letter", &letters},
+                                                               {"base64", &blob}};
+    for (const auto& run : runs) {
+      const std::string& text = *run.second;
       const double seconds =
           best_seconds(3, [&] { benchmark::DoNotOptimize(o200k.encode_ordinary(text).data()); });
-      std::printf("  %-10s %8zu bytes: %7.1f\n", label, length,
+      std::printf("  %-10s %8zu bytes: %7.1f\n", run.first, length,
                   static_cast<double>(length) / seconds / 1e6);
     }
   }

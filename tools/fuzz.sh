@@ -1,25 +1,50 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target over the Markdown parser (clang++ with fuzzer, address and
-# undefined-behaviour sanitizers) into build/fuzz/ and runs it.
-#   tools/fuzz.sh [seconds]   (default 60; the corpus lives in build/fuzz/corpus, seeded with
-#                              the fixture documents)
+# Builds the libFuzzer targets (every src/*/*_fuzz.cpp) with clang++, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-fuzz/ and runs one of them, or each in turn.
+#   tools/fuzz.sh [target] [seconds] [libFuzzer options...]
+#     target   mdast (the Markdown parser; the default), chunking_request (the whole request)
+#              or all
+#     seconds  how long each target runs; 60 unless given
+# Each target keeps its corpus in build-fuzz/corpus/TARGET, seeded with the fixture documents,
+# and any crashing input in build-fuzz/findings/TARGET. Inputs are at most 4096 bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out="$root/build/fuzz"
-seconds="${1:-60}"
-mkdir -p "$out/corpus"
-mapfile -t sources < <(ls "$root"/src/markdown/*.cpp "$root"/src/unicode/*.cpp | grep -Ev '_(test|fuzz)\.cpp$')
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I "$root/src" "${sources[@]}" "$root/src/markdown/mdast_fuzz.cpp" -o "$out/mdast_fuzz"
-if [ -z "$(ls -A "$out/corpus")" ]; then
-  python3 - "$root/tests/data/markdown" "$out/corpus" <<'PY'
+target="${1:-mdast}"
+seconds="${2:-60}"
+shift $(($# < 2 ? $# : 2))
+python=$("$root/tools/setup.sh" | tail -n 1)
+out="$root/build-fuzz"
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMIC_FUZZ=ON \
+  -DVELMIC_SANITIZE=address,undefined -DVELMIC_PYTHON_MODULE=OFF -DVELMIC_TESTS=OFF \
+  -DVELMIC_BENCHMARKS=OFF >&2
+
+targets=("$target")
+[ "$target" = all ] && targets=(mdast chunking_request)
+for name in "${targets[@]}"; do
+  cmake --build "$out" -j "$(nproc)" --target "${name}_fuzz" >&2
+done
+
+# The fixture texts as seeds, each cut to the input limit at a character boundary.
+seed() {
+  "$python" - "$root/tests/data/markdown" "$1" <<'PY'
 import json, pathlib, sys
 src, dst = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
 n = 0
 for f in sorted(src.glob("*.jsonl")):
     for line in f.read_text(encoding="utf-8").splitlines():
-        (dst / f"seed-{n}").write_bytes(json.loads(line)["text"].encode("utf-8"))
+        text = json.loads(line)["text"].encode("utf-8")[:4096]
+        (dst / f"seed-{n}").write_bytes(text.decode("utf-8", "ignore").encode("utf-8"))
         n += 1
 PY
-fi
-"$out/mdast_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$out/corpus"
+}
+
+for name in "${targets[@]}"; do
+  corpus="$out/corpus/$name"
+  findings="$out/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  [ -n "$(ls -A "$corpus")" ] || seed "$corpus"
+  echo "== ${name}_fuzz for $seconds s" >&2
+  "$out/${name}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$findings/" "$@" "$corpus"
+done

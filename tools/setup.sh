@@ -17,7 +17,10 @@ cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/velmic"
 prefix="$cache_root/python3.14"
 apt_dir="$cache_root/apt-sid"
 
-build_packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev patchelf dpkg-dev)
+# clang++ and its sanitizer and libFuzzer runtimes (libclang-rt-14-dev) build the sanitizer suite
+# and the fuzz targets.
+build_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
+                patchelf dpkg-dev)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

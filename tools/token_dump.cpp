@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tokenizer/model_table.h"
+#include "unicode/unicode.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     std::size_t end = input.find('\0', start);
     if (end == std::string::npos) end = input.size();
     const std::string_view document(input.data() + start, end - start);
-    if (!velmic::tokenizer::is_utf8(document)) {
+    if (!velmic::unicode::is_utf8(document)) {
       std::cerr << "token-dump: document " << document_index << " is not valid UTF-8\n";
       return 1;
     }

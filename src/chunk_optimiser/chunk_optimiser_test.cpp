@@ -12,6 +12,7 @@
 #include "chunk_optimiser/dynamic_programing.h"
 #include "core/errors.h"
 #include "tokenizer/model_table.h"
+#include "unicode/unicode.h"
 
 namespace velmic::chunk_optimiser {
 namespace {
@@ -58,9 +59,9 @@ TEST(ChunkOptimiser, TokenOffsetsAreByteStartsOfTheTokens) {
       EXPECT_EQ(kMixedText.substr(optimiser.token_offsets()[i], token.size()), token)
           << model << " " << i;
     }
-    const bool some_start_inside_a_character =
-        std::any_of(optimiser.token_offsets().begin(), optimiser.token_offsets().end(),
-                    [](std::uint64_t offset) { return (kMixedText[offset] & 0xC0) == 0x80; });
+    const bool some_start_inside_a_character = std::any_of(
+        optimiser.token_offsets().begin(), optimiser.token_offsets().end(),
+        [](std::uint64_t offset) { return unicode::is_utf8_continuation(kMixedText[offset]); });
     EXPECT_TRUE(some_start_inside_a_character) << model;
   }
 }
@@ -128,7 +129,7 @@ TEST(ChunkOptimiser, AllowedStartsKeepChunksOnCharacterBoundaries) {
   const auto optimiser = ChunkOptimiser::new_(kMixedText, vector, "gpt-4o-mini");
   std::unique_ptr<bool[]> boundaries(new bool[kMixedText.size()]);
   for (std::size_t i = 0; i < kMixedText.size(); ++i)
-    boundaries[i] = (kMixedText[i] & 0xC0) != 0x80;
+    boundaries[i] = !unicode::is_utf8_continuation(kMixedText[i]);
   const std::span<const bool> allowed(boundaries.get(), kMixedText.size());
 
   std::vector<std::uint64_t> boundary_offsets;

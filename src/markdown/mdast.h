@@ -29,7 +29,9 @@ struct Document {
 
 // Parses text as CommonMark (the constructs of CommonMark 0.31.2 only) and returns its tree.
 // Accepts any bytes (text is UTF-8 in practice; invalid sequences count as U+FFFD where
-// characters are classified); never fails on input and never reads outside text.
+// characters are classified) and never reads outside text. Fails only for a text of 4 GiB or
+// more, whose positions do not fit 32 bits: InternalFailure "text of {size} bytes is too long:
+// texts must be shorter than 4 GiB", before any byte is read.
 Document to_mdast(std::string_view text);
 
 }  // namespace velmic::markdown

@@ -2,8 +2,12 @@
 // the inline pass over each paragraph and heading, whose nodes go right after the leaf's own
 // node. Block nodes are copied in pre-order; an explicit stack of open ancestors renumbers
 // subtree_end as the inline nodes shift the blocks that follow them.
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "markdown/block_parser.h"
 #include "markdown/inline_parser.h"
 #include "markdown/mdast.h"
@@ -11,6 +15,11 @@
 namespace velmic::markdown {
 
 Document to_mdast(std::string_view text) {
+  // Positions are 32-bit: a longer text is refused before anything reads it.
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw InternalFailure("text of " + std::to_string(text.size()) +
+                          " bytes is too long: texts must be shorter than 4 GiB");
+  }
   BlockTree blocks = parse_blocks(text);
   Document document;
   document.nodes.reserve(blocks.nodes.size() * 2);

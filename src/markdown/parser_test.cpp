@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
+
+#include "core/errors.h"
 
 namespace velmic::markdown {
 namespace {
@@ -133,6 +136,26 @@ TEST(ToMdast, AnyBytesGiveRangesWithinTheText) {
   ASSERT_EQ(doc.nodes.size(), 4u);
   EXPECT_EQ(doc.nodes[0].kind, NodeType::Definition);
   EXPECT_EQ(doc.nodes[2].kind, NodeType::LinkReference);
+}
+
+TEST(ToMdast, RefusesATextOf4GiBBeforeReadingIt) {
+  // The views reach far past their one-byte buffer: the size alone must stop the parser, since a
+  // read of any byte beyond the first is an overflow under the sanitizers.
+  const char buffer[1] = {'a'};
+  const std::pair<std::size_t, std::string> cases[] = {
+      {std::size_t{1} << 32,
+       "text of 4294967296 bytes is too long: texts must be shorter than 4 GiB"},
+      {(std::size_t{1} << 40) + 3,
+       "text of 1099511627779 bytes is too long: texts must be shorter than 4 GiB"},
+  };
+  for (const auto& [size, message] : cases) {
+    try {
+      to_mdast(std::string_view(buffer, size));
+      ADD_FAILURE() << size << " bytes parsed";
+    } catch (const InternalFailure& e) {
+      EXPECT_EQ(e.message(), message);
+    }
+  }
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <limits>
 #include <string>
 
 #include "core/errors.h"
@@ -177,10 +176,6 @@ void MdParser::visit_node(const markdown::Document& document, std::uint32_t node
 }
 
 NodeRanges MdParser::parse(std::string_view text) {
-  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw InternalFailure("text of " + std::to_string(text.size()) +
-                          " bytes is too long: texts must be shorter than 4 GiB");
-  }
   NodeRanges ranges = NodeRanges::new_();
   {
     const markdown::Document document = markdown::to_mdast(text);

@@ -17,7 +17,7 @@ class MdParser {
 
   // The NodeRanges of text: tree nodes in lists 1 to 33, words in list 34, sentences in list 35,
   // every list deduplicated. Fails with InternalFailure for a text of 4 GiB or more, whose
-  // offsets do not fit the 32-bit ranges.
+  // offsets do not fit the 32-bit ranges: markdown::to_mdast refuses it before reading it.
   static NodeRanges parse(std::string_view text);
 
   // Records the node at index `node` of `document` and, below the kinds that carry children, all

@@ -3,20 +3,13 @@
 
 #include <Python.h>
 
-#include <cstdint>
-#include <string>
-
 #include "binding/ref.h"
+#include "chunk_optimiser/chunk_cutting.h"
 
 namespace velmic::python_objects {
 
-// What a Chunk object holds: its own copy of the chunk's text (valid UTF-8) and its byte
-// positions in the input text (end exclusive, overlap included).
-struct ChunkValue {
-  std::string text;
-  std::uint64_t start_index = 0;
-  std::uint64_t end_index = 0;
-};
+// What a Chunk object holds: the chunk as the request cut it, its text taken over, not copied.
+using ChunkValue = chunk_optimiser::Chunk;
 
 // The class (borrowed), made once per process. Throws binding::PythonError if it cannot be made.
 PyTypeObject* chunk_class();

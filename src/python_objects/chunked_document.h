@@ -2,23 +2,15 @@
 // built and is not a module attribute: Python code reaches it only as type(result).
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <vector>
-
 #include "binding/ref.h"
+#include "chunk_optimiser/chunking_request.h"
 #include "python_objects/chunk.h"
 
 namespace velmic::python_objects {
 
-// What a ChunkedDocument object holds: the chunks in text order (at least one) and, when the
-// request asked for them, the punishment of every byte and its breakdown by rule (both present
-// or both absent).
-struct ChunkedDocumentValue {
-  std::vector<ChunkValue> chunks;
-  std::optional<std::vector<std::uint64_t>> punishments;
-  std::optional<std::vector<std::vector<std::uint64_t>>> punishment_breakdown;
-};
+// What a ChunkedDocument object holds: the result of the request, taken over whole (the chunks in
+// text order and, when asked for, the punishment vector and its breakdown by rule).
+using ChunkedDocumentValue = chunk_optimiser::ChunkingResult;
 
 // A new ChunkedDocument object that takes over `value`, making the class first if this is the
 // first result in the process.

@@ -8,6 +8,7 @@
 #include "tokenizer/core_bpe.h"
 
 #include "tokenizer/byte_pair_merge.h"
+#include "unicode/unicode.h"
 
 namespace velmic::tokenizer {
 namespace {
@@ -18,42 +19,6 @@ constinit const CoreBPE kCl100kBase{kCl100kBaseRanks, SplitPattern::Cl100k};
 constinit const CoreBPE kO200kBase{kO200kBaseRanks, SplitPattern::O200k};
 
 }  // namespace
-
-bool is_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < length) return false;
-    if (p[i + 1] < low || p[i + 1] > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 std::string_view encoding_name(Encoding encoding) {
   switch (encoding) {
@@ -108,7 +73,7 @@ std::vector<Rank> CoreBPE::encode_ordinary(std::string_view text) const {
 std::optional<std::string> CoreBPE::decode(std::span<const Rank> tokens) const {
   std::string text;
   for (const Rank token : tokens) text += token_bytes(token);
-  if (!is_utf8(text)) return std::nullopt;
+  if (!unicode::is_utf8(text)) return std::nullopt;
   return text;
 }
 

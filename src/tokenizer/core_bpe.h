@@ -57,9 +57,6 @@ class CoreBPE {
   SplitPattern pattern_;
 };
 
-// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_utf8(std::string_view bytes);
-
 // The tokenizer of an encoding.
 const CoreBPE& core_bpe(Encoding encoding);
 

@@ -47,20 +47,6 @@ TEST(CoreBPE, DecodeRejectsBytesThatAreNotUtf8) {
   EXPECT_EQ(bpe.decode(lead_byte_only), std::nullopt);
 }
 
-TEST(CoreBPE, IsUtf8) {
-  EXPECT_TRUE(is_utf8(""));
-  EXPECT_TRUE(is_utf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"));
-  const char* const invalid[] = {"\x80",
-                                 "\xC0\x80",
-                                 "\xC3",
-                                 "\xE0\x80\x80",
-                                 "\xED\xA0\x80",
-                                 "\xF4\x90\x80\x80",
-                                 "\xF8\x88\x80\x80\x80",
-                                 "\xE2\x82"};
-  for (const char* bytes : invalid) EXPECT_FALSE(is_utf8(bytes)) << bytes;
-}
-
 // Pieces of random bytes over small alphabets, so that many pairs merge: both loops agree.
 TEST(CoreBPE, ScanAndHeapMergesAgree) {
   const std::string alphabets[] = {"ab",         "a b",      "etaoin ", "\xE3\x81\x82\xE3\x81\x84",

@@ -1,5 +1,6 @@
 // Unicode 16.0 properties over scalar values: general category (generated table) and the
-// White_Space property, plus UTF-8 decoding: unchecked for valid text, checked for any bytes.
+// White_Space property, plus UTF-8: the character-boundary test that every layer uses, and
+// decoding, unchecked for valid text, checked for any bytes.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,52 @@ constexpr bool is_white_space(char32_t c) {
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// True for a UTF-8 continuation byte (0x80 to 0xBF): one that no character starts with.
+constexpr bool is_utf8_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// True when `pos` splits no character of `text`: 0, the end, or a byte that is no continuation
+// byte. Positions beyond the end are none.
+constexpr bool is_char_boundary(std::string_view text, std::uint64_t pos) {
+  if (pos == 0 || pos == text.size()) return true;
+  return pos < text.size() && !is_utf8_continuation(text[pos]);
+}
+
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at text[pos], or 0 when none
+// does (a stray continuation byte, a lead byte that no sequence has, a sequence cut short, an
+// overlong form, a surrogate, a value past U+10FFFF). Reads nothing outside text, which may hold
+// any bytes. Precondition: pos < text.size().
+constexpr std::uint32_t utf8_sequence_length(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return 1;
+  // The sequence's length, and the range of its second byte that rules out overlong forms,
+  // surrogates and values past U+10FFFF.
+  std::uint32_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - pos < length) return 0;
+  const auto second = static_cast<unsigned char>(text[pos + 1]);
+  if (second < low || second > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (!is_utf8_continuation(text[pos + k])) return 0;
+  }
+  return length;
+}
+
 struct Decoded {
   char32_t value;
   std::uint32_t length;  // bytes, 1 to 4
@@ -96,35 +143,10 @@ inline Decoded decode_utf8(std::string_view text, std::size_t pos) {
 }
 
 // Decodes the scalar value starting at text[pos] without reading outside text, which may hold
-// any bytes. Precondition: pos < text.size(). A byte that does not begin a well-formed sequence
-// (a stray continuation byte, a lead byte that no sequence has, a sequence cut short, an overlong
-// form, a surrogate, a value past U+10FFFF) decodes as U+FFFD of length 1.
+// any bytes. Precondition: pos < text.size(). A byte that begins no well-formed sequence (see
+// utf8_sequence_length) decodes as U+FFFD of length 1.
 inline Decoded decode_utf8_checked(std::string_view text, std::size_t pos) {
-  constexpr Decoded kInvalid{0xFFFD, 1};
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
-  if (p[0] < 0x80) return {p[0], 1};
-  // The sequence's length, and the range of its second byte that rules out overlong forms,
-  // surrogates and values past U+10FFFF.
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (p[0] >= 0xC2 && p[0] <= 0xDF) {
-    length = 2;
-  } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
-    length = 3;
-    if (p[0] == 0xE0) low = 0xA0;
-    if (p[0] == 0xED) high = 0x9F;
-  } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
-    length = 4;
-    if (p[0] == 0xF0) low = 0x90;
-    if (p[0] == 0xF4) high = 0x8F;
-  } else {
-    return kInvalid;
-  }
-  if (text.size() - pos < length || p[1] < low || p[1] > high) return kInvalid;
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return kInvalid;
-  }
+  if (utf8_sequence_length(text, pos) == 0) return {0xFFFD, 1};
   return decode_utf8(text, pos);
 }
 
@@ -135,10 +157,20 @@ inline Decoded decode_utf8_before_checked(std::string_view text, std::size_t pos
   const std::string_view before = text.substr(0, pos);
   const std::size_t earliest = pos >= 4 ? pos - 4 : 0;
   std::size_t start = pos - 1;
-  while (start > earliest && (static_cast<unsigned char>(before[start]) & 0xC0) == 0x80) --start;
+  while (start > earliest && is_utf8_continuation(before[start])) --start;
   const Decoded decoded = decode_utf8_checked(before, start);
   if (start + decoded.length == pos) return decoded;
   return {0xFFFD, 1};
+}
+
+// Whether bytes are well-formed UTF-8 throughout.
+constexpr bool is_utf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::uint32_t length = utf8_sequence_length(bytes, pos);
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
 }
 
 }  // namespace velmic::unicode

@@ -70,6 +70,35 @@ TEST(Unicode, DecodesEveryLength) {
   EXPECT_EQ(decode_utf8_before_checked(text, 3).value, 0xE9u);
 }
 
+TEST(Unicode, IsUtf8) {
+  EXPECT_TRUE(is_utf8(""));
+  EXPECT_TRUE(is_utf8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"));
+  const char* const invalid[] = {"\x80",
+                                 "\xC0\x80",
+                                 "\xC3",
+                                 "\xE0\x80\x80",
+                                 "\xED\xA0\x80",
+                                 "\xF4\x90\x80\x80",
+                                 "\xF8\x88\x80\x80\x80",
+                                 "\xE2\x82"};
+  for (const char* bytes : invalid) EXPECT_FALSE(is_utf8(bytes)) << bytes;
+}
+
+TEST(Unicode, CharacterBoundaries) {
+  // "aé€😀": characters start at 0, 1, 3 and 6; the text ends at 10.
+  const std::string_view text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const bool boundary[] = {true, true, false, true, false, false, true, false, false, false, true};
+  for (std::uint64_t pos = 0; pos <= text.size(); ++pos) {
+    EXPECT_EQ(is_char_boundary(text, pos), boundary[pos]) << pos;
+    if (pos < text.size()) {
+      EXPECT_EQ(is_utf8_continuation(text[pos]), !boundary[pos]) << pos;
+    }
+  }
+  EXPECT_FALSE(is_char_boundary(text, text.size() + 1));
+  EXPECT_TRUE(is_char_boundary("", 0));
+  EXPECT_FALSE(is_char_boundary("", 1));
+}
+
 TEST(Unicode, CheckedDecodingStaysWithinTheText) {
   // Each text is the whole of its allocation: a read past its end is a heap overflow under the
   // sanitizers. {text, pos, value, length} for decode_utf8_checked.

@@ -1,11 +1,14 @@
-// Test support: reads one string member of a JSON object written on one line, as the fixtures
-// of tests/data/markdown/*.jsonl are. Enough JSON for those files, not a general parser.
+// Test support: reads members of a JSON object written on one line, as the fixtures of
+// tests/data/markdown/*.jsonl are: a string member, and the "nodes" member, an array of integer
+// triples. Enough JSON for those files, not a general parser.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmic::test_support {
 
@@ -81,6 +84,43 @@ inline std::optional<std::string> json_string_member(std::string_view line, std:
     }
   }
   return out;
+}
+
+// One entry [kind, start, end] of a fixture's "nodes" member.
+struct FixtureNode {
+  std::uint32_t kind, start, end;
+  bool operator==(const FixtureNode&) const = default;
+};
+
+// The entries of the "nodes" member of the JSON object on `line`; nullopt when the member is
+// missing or is not an array of triples of integers below 2^32.
+inline std::optional<std::vector<FixtureNode>> json_nodes_member(std::string_view line) {
+  const std::string_view key = "\"nodes\": [";
+  std::size_t i = line.find(key);
+  if (i == std::string_view::npos) return std::nullopt;
+  i += key.size();
+  auto skip = [&](std::string_view chars) {
+    while (i < line.size() && chars.find(line[i]) != std::string_view::npos) ++i;
+  };
+  std::vector<FixtureNode> nodes;
+  while (true) {
+    skip(" ,");
+    if (i == line.size()) return std::nullopt;
+    if (line[i] == ']') return nodes;
+    if (line[i] != '[') return std::nullopt;
+    std::uint32_t values[3];
+    for (std::uint32_t& value : values) {
+      ++i;  // '[' or ','
+      skip(" ");
+      const auto [end, error] = std::from_chars(line.data() + i, line.data() + line.size(), value);
+      if (error != std::errc()) return std::nullopt;
+      i = static_cast<std::size_t>(end - line.data());
+      skip(" ");
+    }
+    if (i == line.size() || line[i] != ']') return std::nullopt;
+    ++i;
+    nodes.push_back({values[0], values[1], values[2]});
+  }
 }
 
 }  // namespace velmic::test_support
