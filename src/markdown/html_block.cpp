@@ -47,76 +47,115 @@ bool is_one_of(std::string_view name, auto const& names) {
                      [&](std::string_view n) { return equals_ignoring_case(name, n); });
 }
 
-// A complete open tag (<name attributes... /?>) or closing tag (</name>) starting at line[0],
-// followed by nothing but spaces and tabs.
-bool is_complete_tag_line(std::string_view line) {
-  std::size_t i = 1;
-  bool closing = false;
-  if (i < line.size() && line[i] == '/') {
-    closing = true;
-    ++i;
-  }
-  if (i >= line.size() || !is_ascii_alpha(line[i])) return false;
-  std::size_t name_start = i;
-  while (i < line.size() && (is_ascii_alpha(line[i]) || is_ascii_digit(line[i]) || line[i] == '-'))
-    ++i;
-  if (!closing && is_one_of(line.substr(name_start, i - name_start), kRawTextNames)) return false;
-  if (closing) {
-    while (i < line.size() && is_space_or_tab(line[i])) ++i;
-    if (i >= line.size() || line[i] != '>') return false;
-    ++i;
-  } else {
-    for (;;) {
-      std::size_t before_space = i;
-      while (i < line.size() && is_space_or_tab(line[i])) ++i;
-      if (i >= line.size()) return false;
-      if (line[i] == '>') {
-        ++i;
+// The reading of a complete open or closing tag by the reference's grammar of such HTML blocks.
+// Every state but Failed waits for a further byte.
+enum class TagState {
+  Failed,           // the bytes read make no complete tag
+  AttributeBefore,  // where an attribute or the tag's end may come
+  AttributeName,    // in an attribute name
+  AttributeAfter,   // after an attribute name
+  ValueBefore,      // after '='
+  QuotedValue,      // in a quoted value
+  UnquotedValue,    // in an unquoted value
+  QuotedAfter,      // after a quoted value
+  ClosingAfter,     // after a closing tag's name
+  End,              // where only '>' may come
+  After,            // after the tag's '>', where only spaces and tabs may come: complete
+};
+
+// The state after reading rest[i, end) from just after the tag's name. Unlike CommonMark, an
+// attribute name may start with a digit, and an unquoted value ends at '/' (which must then end
+// the tag).
+TagState read_complete_tag(std::string_view rest, std::size_t i, bool closing) {
+  using State = TagState;
+  State state = closing ? State::ClosingAfter : State::AttributeBefore;
+  char quote = 0;
+  for (; i < rest.size(); ++i) {
+    const char c = rest[i];
+    const bool space = is_space_or_tab(c);
+    // A state that leaves the byte to the next state steps back so that it is read again.
+    switch (state) {
+      case State::ClosingAfter:
+        if (!space) {
+          state = State::End;
+          --i;
+        }
         break;
-      }
-      if (line[i] == '/') {
-        if (i + 1 < line.size() && line[i + 1] == '>') {
-          i += 2;
-          break;
+      case State::AttributeBefore:
+        if (c == '/') {
+          state = State::End;
+        } else if (is_ascii_alphanumeric(c) || c == ':' || c == '_') {
+          state = State::AttributeName;
+        } else if (!space) {
+          state = State::End;
+          --i;
         }
-        return false;
-      }
-      // An attribute needs whitespace before it.
-      if (i == before_space) return false;
-      char c = line[i];
-      if (!(is_ascii_alpha(c) || c == '_' || c == ':')) return false;
-      while (i < line.size() &&
-             (is_ascii_alpha(line[i]) || is_ascii_digit(line[i]) || line[i] == '_' ||
-              line[i] == '.' || line[i] == ':' || line[i] == '-')) {
-        ++i;
-      }
-      std::size_t after_name = i;
-      while (i < line.size() && is_space_or_tab(line[i])) ++i;
-      if (i < line.size() && line[i] == '=') {
-        ++i;
-        while (i < line.size() && is_space_or_tab(line[i])) ++i;
-        if (i >= line.size()) return false;
-        char q = line[i];
-        if (q == '"' || q == '\'') {
-          std::size_t close = line.find(q, i + 1);
-          if (close == std::string_view::npos) return false;
-          i = close + 1;
-        } else {
-          std::size_t value_start = i;
-          while (i < line.size() && !is_space_or_tab(line[i]) && line[i] != '"' &&
-                 line[i] != '\'' && line[i] != '=' && line[i] != '<' && line[i] != '>' &&
-                 line[i] != '`') {
-            ++i;
-          }
-          if (i == value_start) return false;
+        break;
+      case State::AttributeName:
+        if (!(is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == ':' || c == '_')) {
+          state = State::AttributeAfter;
+          --i;
         }
-      } else {
-        i = after_name;
-      }
+        break;
+      case State::AttributeAfter:
+        if (c == '=') {
+          state = State::ValueBefore;
+        } else if (!space) {
+          state = State::AttributeBefore;
+          --i;
+        }
+        break;
+      case State::ValueBefore:
+        if (c == '<' || c == '=' || c == '>' || c == '`') return State::Failed;
+        if (c == '"' || c == '\'') {
+          quote = c;
+          state = State::QuotedValue;
+        } else if (!space) {
+          state = State::UnquotedValue;
+          --i;
+        }
+        break;
+      case State::QuotedValue:
+        if (c == quote) state = State::QuotedAfter;
+        break;
+      case State::UnquotedValue:
+        if (space || std::string_view("\"'/<=>`").find(c) != std::string_view::npos) {
+          state = State::AttributeAfter;
+          --i;
+        }
+        break;
+      case State::QuotedAfter:
+        if (!space && c != '/' && c != '>') return State::Failed;
+        state = State::AttributeBefore;
+        --i;
+        break;
+      case State::End:
+        if (c != '>') return State::Failed;
+        state = State::After;
+        break;
+      case State::After:
+        if (!space) return State::Failed;
+        break;
+      case State::Failed:
+        return State::Failed;
     }
   }
-  while (i < line.size() && is_space_or_tab(line[i])) ++i;
-  return i == line.size();
+  return state;
+}
+
+// Whether `line` (from its '<') is a complete open or closing tag followed only by spaces and
+// tabs, and no open tag of a raw text element.
+bool is_complete_tag_line(std::string_view line) {
+  const bool closing = line.size() > 1 && line[1] == '/';
+  const std::size_t name_start = closing ? 2 : 1;
+  if (name_start >= line.size() || !is_ascii_alpha(line[name_start])) return false;
+  std::size_t i = name_start;
+  while (i < line.size() && (is_ascii_alphanumeric(line[i]) || line[i] == '-')) ++i;
+  if (i < line.size() && !is_space_or_tab(line[i]) && line[i] != '/' && line[i] != '>') {
+    return false;
+  }
+  if (!closing && is_one_of(line.substr(name_start, i - name_start), kRawTextNames)) return false;
+  return read_complete_tag(line, i, closing) == TagState::After;
 }
 
 // Whether a CDATA block ends on this line. The reference pairs the ']' before a '>' from the
@@ -164,95 +203,6 @@ bool declaration_undecided(std::string_view rest) {
   return rest[0] == '[' && rest.size() < kCdataRest.size() && kCdataRest.starts_with(rest);
 }
 
-// Whether the reading of a complete open or closing tag is undecided at the end of `rest`, from
-// rest[i] just after the tag's name. Every state waits for a further byte, so reaching the end
-// in one of them is undecided; returning false means the reading has failed before the end.
-bool complete_tag_undecided(std::string_view rest, std::size_t i, bool closing) {
-  enum class State {
-    AttributeBefore,  // where an attribute or the tag's end may come
-    AttributeName,    // in an attribute name
-    AttributeAfter,   // after an attribute name
-    ValueBefore,      // after '='
-    QuotedValue,      // in a quoted value
-    UnquotedValue,    // in an unquoted value
-    QuotedAfter,      // after a quoted value
-    ClosingAfter,     // after a closing tag's name
-    End,              // where only '>' may come
-    After,            // after the tag's '>', where only spaces and tabs may come
-  };
-  State state = closing ? State::ClosingAfter : State::AttributeBefore;
-  char quote = 0;
-  for (; i < rest.size(); ++i) {
-    const char c = rest[i];
-    const bool space = is_space_or_tab(c);
-    // A state that leaves the byte to the next state steps back so that it is read again.
-    switch (state) {
-      case State::ClosingAfter:
-        if (!space) {
-          state = State::End;
-          --i;
-        }
-        break;
-      case State::AttributeBefore:
-        if (c == '/') {
-          state = State::End;
-        } else if (is_ascii_alphanumeric(c) || c == ':' || c == '_') {
-          state = State::AttributeName;
-        } else if (!space) {
-          state = State::End;
-          --i;
-        }
-        break;
-      case State::AttributeName:
-        if (!(is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == ':' || c == '_')) {
-          state = State::AttributeAfter;
-          --i;
-        }
-        break;
-      case State::AttributeAfter:
-        if (c == '=') {
-          state = State::ValueBefore;
-        } else if (!space) {
-          state = State::AttributeBefore;
-          --i;
-        }
-        break;
-      case State::ValueBefore:
-        if (c == '<' || c == '=' || c == '>' || c == '`') return false;
-        if (c == '"' || c == '\'') {
-          quote = c;
-          state = State::QuotedValue;
-        } else if (!space) {
-          state = State::UnquotedValue;
-          --i;
-        }
-        break;
-      case State::QuotedValue:
-        if (c == quote) state = State::QuotedAfter;
-        break;
-      case State::UnquotedValue:
-        if (space || std::string_view("\"'/<=>`").find(c) != std::string_view::npos) {
-          state = State::AttributeAfter;
-          --i;
-        }
-        break;
-      case State::QuotedAfter:
-        if (!space && c != '/' && c != '>') return false;
-        state = State::AttributeBefore;
-        --i;
-        break;
-      case State::End:
-        if (c != '>') return false;
-        state = State::After;
-        break;
-      case State::After:
-        if (!space) return false;
-        break;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 bool html_block_undecided(std::string_view rest) {
@@ -272,7 +222,7 @@ bool html_block_undecided(std::string_view rest) {
   if (!closing && c != '/' && is_one_of(name, kRawTextNames)) return false;  // raw text
   // A block-level name makes a block at once, or after "/>" (either way decided).
   if (is_one_of(name, kBlockNames)) return c == '/' && i + 1 == rest.size();
-  return complete_tag_undecided(rest, i, closing);
+  return read_complete_tag(rest, i, closing) != TagState::Failed;
 }
 
 bool html_block_line_ends(HtmlBlockKind kind, std::string_view line) {

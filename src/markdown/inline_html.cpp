@@ -2,7 +2,8 @@
 //   autolink      '<' scheme ':' (no space, control, '<' or '>')* '>'   scheme
 //   [A-Za-z][A-Za-z0-9+.-]{1,31}
 //                 '<' local '@' label ('.' label)* '>'
-//   open tag      '<' name (ws+ attribute)* ws* '/'? '>'
+//   open tag      '<' name (ws+ attribute)* ws* '/'? '>'   (an unquoted attribute value ends
+//                 at a '/' after its first byte, as the reference reads it)
 //   closing tag   '</' name ws* '>'
 //   comment       '<!-->' | '<!--->' | '<!--' ... '-->'
 //   instruction   '<?' ... '?>'
@@ -169,12 +170,15 @@ std::uint32_t HtmlScanner::scan_open_tag(std::uint32_t pos) const {
       if (close == std::string_view::npos) return 0;
       i = static_cast<std::uint32_t>(close + 1);
     } else {
-      const std::uint32_t value_start = j;
-      while (j < size && !is_content_whitespace(content_[j]) &&
-             std::string_view("\"'=<>`").find(content_[j]) == std::string_view::npos) {
-        ++j;
+      // Unquoted, as the reference reads it: the first byte is taken whatever it is (but '<',
+      // '=', '>' and '`'); after it, whitespace, '/' or '>' ends the value, and a quote, '<',
+      // '=' or '`' makes no tag.
+      if (std::string_view("<=>`").find(content_[j]) != std::string_view::npos) return 0;
+      for (++j; j < size && !is_content_whitespace(content_[j]) && content_[j] != '/' &&
+                content_[j] != '>';
+           ++j) {
+        if (std::string_view("\"'<=`").find(content_[j]) != std::string_view::npos) return 0;
       }
-      if (j == value_start) return 0;
       i = j;
     }
   }
