@@ -172,11 +172,6 @@ struct ItemMeasure {
   std::uint32_t width;   // columns of indentation that continue the item
 };
 
-bool only_blanks_between(std::string_view text, std::uint32_t p, std::uint32_t end) {
-  while (p < end && is_space_or_tab(text[p])) ++p;
-  return p == end;
-}
-
 bool can_contain(BlockKind parent, BlockKind child) {
   switch (parent) {
     case BlockKind::Document:
@@ -240,25 +235,17 @@ class BlockParser {
   // would otherwise cost the depth on each. Returns whether the line was one.
   bool continue_blank_line(std::uint32_t line_start, std::uint32_t line_end) {
     if (!blank_line_kept_all_ || open_.back().kind == BlockKind::IndentedCode ||
-        !only_blanks_between(text_, line_start, line_end)) {
+        !only_spaces_from(text_.substr(line_start, line_end - line_start), 0)) {
       blank_line_kept_all_ = false;
       return false;
     }
     // The open items consume the line's whitespace up to their widths in all.
     OpenBlock& tip = open_.back();
-    tip.last_line_only_markers = columns_between(line_start, line_end) <= blank_line_capacity_;
+    tip.last_line_only_markers =
+        column_after_spaces(text_, line_start, line_end, 0) <= blank_line_capacity_;
     tip.last_line_start = line_start;
     line_lazy_ = false;
     return true;
-  }
-
-  // The columns that text_[from, to) spans from the start of a line (spaces and tabs).
-  std::uint32_t columns_between(std::uint32_t from, std::uint32_t to) const {
-    std::uint32_t col = 0;
-    for (std::uint32_t p = from; p < to; ++p) {
-      col = text_[p] == '\t' ? column_after_tab(col) : col + 1;
-    }
-    return col;
   }
 
   // The line from its first byte after the cursor's whitespace (after find_first_nonspace).
@@ -517,13 +504,10 @@ class BlockParser {
     std::uint32_t spaces = 0;
     std::uint32_t space_bytes = 0;
     if (!marker.blank_after) {
-      std::uint32_t col = line_.col() + indent + marker.end;
-      const std::uint32_t start_col = col;
+      const std::uint32_t start_col = line_.col() + indent + marker.end;
       std::uint32_t p = marker_end;
-      for (; p < line_.line_end() && is_space_or_tab(text_[p]); ++p) {
-        col = text_[p] == ' ' ? col + 1 : column_after_tab(col);
-      }
-      spaces = col - start_col;
+      while (p < line_.line_end() && is_space_or_tab(text_[p])) ++p;
+      spaces = column_after_spaces(text_, marker_end, p, start_col) - start_col;
       space_bytes = p - marker_end;
       if (spaces > kCodeIndent) spaces = space_bytes = 1;
     }

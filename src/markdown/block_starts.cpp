@@ -10,6 +10,25 @@ namespace {
 constexpr std::uint32_t kAtxLevelMax = 6;
 constexpr std::uint32_t kOrderedDigitsMax = 9;
 
+// How far rest is a run of its first byte among spaces and tabs: the offset of the first other
+// byte (rest.size() when there is none), and how many of the first byte come before it.
+struct BreakRun {
+  std::size_t end;
+  std::uint32_t count;
+};
+BreakRun read_break_run(std::string_view rest) {
+  const char c = rest[0];
+  BreakRun run{0, 0};
+  for (; run.end < rest.size(); ++run.end) {
+    if (rest[run.end] == c) {
+      ++run.count;
+    } else if (!is_space_or_tab(rest[run.end])) {
+      break;
+    }
+  }
+  return run;
+}
+
 }  // namespace
 
 std::optional<AtxHeading> scan_atx_heading(std::string_view rest) {
@@ -53,17 +72,13 @@ bool ThematicBreakScanner::matches(std::string_view rest) {
   if (c == failed_char_ && rest.data() < failed_at_ && failed_at_ <= rest.data() + rest.size()) {
     return false;
   }
-  std::uint32_t count = 0;
-  for (std::size_t p = 0; p < rest.size(); ++p) {
-    if (rest[p] == c) {
-      ++count;
-    } else if (!is_space_or_tab(rest[p])) {
-      failed_char_ = c;
-      failed_at_ = rest.data() + p;
-      return false;
-    }
+  const BreakRun run = read_break_run(rest);
+  if (run.end < rest.size()) {
+    failed_char_ = c;
+    failed_at_ = rest.data() + run.end;
+    return false;
   }
-  return count >= 3;
+  return run.count >= 3;
 }
 
 std::optional<ListMarker> scan_list_marker(std::string_view rest) {
@@ -98,15 +113,8 @@ bool undecided_at_text_end(std::string_view rest) {
     return rest.size() <= 2 && rest.find_first_not_of(c) == std::string_view::npos;
   }
   if (c == '*' || c == '_' || c == '-') {
-    std::size_t count = 0;
-    for (const char b : rest) {
-      if (b == c) {
-        ++count;
-      } else if (!is_space_or_tab(b)) {
-        return false;
-      }
-    }
-    return count < 3;
+    const BreakRun run = read_break_run(rest);
+    return run.end == rest.size() && run.count < 3;
   }
   return c == '<' && html_block_undecided(rest);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "markdown/characters.h"
 
@@ -143,19 +144,35 @@ TagState read_complete_tag(std::string_view rest, std::size_t i, bool closing) {
   return state;
 }
 
+// The name of a tag at the start of `line` ("<name" or "</name"): line[start, end), a letter and
+// then letters, digits and '-', up to the first other byte or the line's end.
+struct TagName {
+  bool closing;
+  std::size_t start;
+  std::size_t end;
+};
+std::optional<TagName> read_tag_name(std::string_view line) {
+  const bool closing = line.size() > 1 && line[1] == '/';
+  const std::size_t start = closing ? 2 : 1;
+  if (start >= line.size() || !is_ascii_alpha(line[start])) return std::nullopt;
+  std::size_t end = start;
+  while (end < line.size() && (is_ascii_alphanumeric(line[end]) || line[end] == '-')) ++end;
+  return TagName{closing, start, end};
+}
+
+// Whether c may follow a tag's name.
+bool ends_tag_name(char c) {
+  return is_space_or_tab(c) || c == '/' || c == '>';
+}
+
 // Whether `line` (from its '<') is a complete open or closing tag followed only by spaces and
 // tabs, and no open tag of a raw text element.
 bool is_complete_tag_line(std::string_view line) {
-  const bool closing = line.size() > 1 && line[1] == '/';
-  const std::size_t name_start = closing ? 2 : 1;
-  if (name_start >= line.size() || !is_ascii_alpha(line[name_start])) return false;
-  std::size_t i = name_start;
-  while (i < line.size() && (is_ascii_alphanumeric(line[i]) || line[i] == '-')) ++i;
-  if (i < line.size() && !is_space_or_tab(line[i]) && line[i] != '/' && line[i] != '>') {
-    return false;
-  }
-  if (!closing && is_one_of(line.substr(name_start, i - name_start), kRawTextNames)) return false;
-  return read_complete_tag(line, i, closing) == TagState::After;
+  const std::optional<TagName> tag = read_tag_name(line);
+  if (!tag || (tag->end < line.size() && !ends_tag_name(line[tag->end]))) return false;
+  const std::string_view name = line.substr(tag->start, tag->end - tag->start);
+  if (!tag->closing && is_one_of(name, kRawTextNames)) return false;
+  return read_complete_tag(line, tag->end, tag->closing) == TagState::After;
 }
 
 // Whether a CDATA block ends on this line. The reference pairs the ']' before a '>' from the
@@ -179,15 +196,14 @@ HtmlBlockKind html_block_start(std::string_view line, bool may_be_complete) {
   if (line[1] == '!' && line.size() > 2 && is_ascii_alpha(line[2])) {
     return HtmlBlockKind::Declaration;
   }
-  std::size_t i = 1;
-  bool closing = line[1] == '/';
-  if (closing) ++i;
-  std::size_t name_start = i;
-  while (i < line.size() && is_ascii_alphanumeric(line[i])) ++i;
-  std::string_view name = line.substr(name_start, i - name_start);
-  bool name_ends = i == line.size() || is_space_or_tab(line[i]) || line[i] == '>';
-  if (!closing && name_ends && is_one_of(name, kRawTextNames)) return HtmlBlockKind::Raw;
-  bool block_name_ends = name_ends || (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '>');
+  const std::optional<TagName> tag = read_tag_name(line);
+  if (!tag) return HtmlBlockKind::None;
+  const std::string_view name = line.substr(tag->start, tag->end - tag->start);
+  const std::size_t i = tag->end;
+  const bool name_ends = i == line.size() || is_space_or_tab(line[i]) || line[i] == '>';
+  if (!tag->closing && name_ends && is_one_of(name, kRawTextNames)) return HtmlBlockKind::Raw;
+  const bool block_name_ends =
+      name_ends || (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '>');
   if (block_name_ends && is_one_of(name, kBlockNames)) return HtmlBlockKind::Basic;
   if (may_be_complete && is_complete_tag_line(line)) return HtmlBlockKind::Complete;
   return HtmlBlockKind::None;
@@ -208,21 +224,19 @@ bool declaration_undecided(std::string_view rest) {
 bool html_block_undecided(std::string_view rest) {
   if (rest.size() < 2) return true;  // "<"
   if (rest[1] == '!') return declaration_undecided(rest.substr(2));
+  if (rest == "</") return true;
   // '?' makes an instruction; anything but a letter or "/" and a letter makes no block.
-  const bool closing = rest[1] == '/';
-  const std::size_t name_start = closing ? 2 : 1;
-  if (name_start >= rest.size()) return true;  // "</"
-  if (!is_ascii_alpha(rest[name_start])) return false;
-  std::size_t i = name_start;
-  while (i < rest.size() && (is_ascii_alphanumeric(rest[i]) || rest[i] == '-')) ++i;
+  const std::optional<TagName> tag = read_tag_name(rest);
+  if (!tag) return false;
+  const std::size_t i = tag->end;
   if (i == rest.size()) return true;  // in the tag name
   const char c = rest[i];
-  if (!is_space_or_tab(c) && c != '/' && c != '>') return false;
-  const std::string_view name = rest.substr(name_start, i - name_start);
-  if (!closing && c != '/' && is_one_of(name, kRawTextNames)) return false;  // raw text
+  if (!ends_tag_name(c)) return false;
+  const std::string_view name = rest.substr(tag->start, i - tag->start);
+  if (!tag->closing && c != '/' && is_one_of(name, kRawTextNames)) return false;  // raw text
   // A block-level name makes a block at once, or after "/>" (either way decided).
   if (is_one_of(name, kBlockNames)) return c == '/' && i + 1 == rest.size();
-  return read_complete_tag(rest, i, closing) != TagState::Failed;
+  return read_complete_tag(rest, i, tag->closing) != TagState::Failed;
 }
 
 bool html_block_line_ends(HtmlBlockKind kind, std::string_view line) {

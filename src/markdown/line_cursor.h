@@ -21,6 +21,13 @@ inline std::uint32_t column_after_tab(std::uint32_t col) {
   return (col / kTabStop + 1) * kTabStop;
 }
 
+// The column after text[from, to), spaces and tabs that start at column `col`.
+inline std::uint32_t column_after_spaces(std::string_view text, std::uint32_t from,
+                                         std::uint32_t to, std::uint32_t col) {
+  for (std::uint32_t p = from; p < to; ++p) col = text[p] == '\t' ? column_after_tab(col) : col + 1;
+  return col;
+}
+
 class LineCursor {
  public:
   explicit LineCursor(std::string_view text) : text_(text) {}
@@ -51,15 +58,11 @@ class LineCursor {
   void find_first_nonspace() {
     if (line_start_ != run_line_ || pos_ < run_start_ || pos_ > run_end_) {
       std::uint32_t p = pos_;
-      std::uint32_t col = col_;
-      while (p < line_end_ && is_space_or_tab(text_[p])) {
-        col = text_[p] == ' ' ? col + 1 : column_after_tab(col);
-        ++p;
-      }
+      while (p < line_end_ && is_space_or_tab(text_[p])) ++p;
       run_line_ = line_start_;
       run_start_ = pos_;
       run_end_ = p;
-      run_end_column_ = col;
+      run_end_column_ = column_after_spaces(text_, pos_, p, col_);
     }
     first_nonspace_ = run_end_;
     indent_ = run_end_column_ - col_;
