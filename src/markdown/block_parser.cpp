@@ -388,7 +388,7 @@ class BlockParser {
       return Start::Leaf;
     }
     // What interrupts a paragraph cannot start an empty item or a list at another number.
-    if (marker && (!interrupts || (!marker->blank_after && marker->starts_at_one))) {
+    if (marker && (!interrupts || (!marker->blank_after && marker->may_interrupt))) {
       start_list_item(*marker, openings);
       return Start::Container;
     }

@@ -88,15 +88,11 @@ std::optional<ListMarker> scan_list_marker(std::string_view rest) {
   if (marker.marker == '-' || marker.marker == '+' || marker.marker == '*') {
     ++p;
   } else if (is_ascii_digit(marker.marker)) {
-    std::uint32_t value = 0;
-    while (p < end && is_ascii_digit(rest[p]) && p <= kOrderedDigitsMax) {
-      value = value * 10 + static_cast<std::uint32_t>(rest[p] - '0');
-      ++p;
-    }
+    while (p < end && is_ascii_digit(rest[p]) && p <= kOrderedDigitsMax) ++p;
     if (p > kOrderedDigitsMax || p >= end || (rest[p] != '.' && rest[p] != ')')) {
       return std::nullopt;
     }
-    marker.starts_at_one = value == 1;
+    marker.may_interrupt = p == 1 && rest[0] == '1';
     marker.marker = rest[p++];
   } else {
     return std::nullopt;

@@ -50,7 +50,7 @@ struct ListMarker {
   std::uint32_t end;   // offset in rest just after the marker
   char marker;         // '-', '+', '*', or the '.' or ')' of an ordered marker
   bool blank_after;    // only spaces and tabs follow it
-  bool starts_at_one;  // unordered, or ordered with the value 1
+  bool may_interrupt;  // unordered, or ordered with the number written "1" (not "01")
 };
 std::optional<ListMarker> scan_list_marker(std::string_view rest);
 

@@ -40,7 +40,7 @@ TEST(BlockStarts, ListMarkers) {
     std::uint32_t end;
     char kind;
     bool blank_after;
-    bool starts_at_one;
+    bool may_interrupt;
   };
   const Case cases[] = {
       {"- a", true, 1, '-', false, true},
@@ -48,6 +48,8 @@ TEST(BlockStarts, ListMarkers) {
       {"+ \t", true, 1, '+', true, true},
       {"1. a", true, 2, '.', false, true},
       {"07) a", true, 3, ')', false, false},
+      {"01. a", true, 3, '.', false, false},  // only "1" itself may interrupt a paragraph
+      {"2) a", true, 2, ')', false, false},
       {"123456789. a", true, 10, '.', false, false},
       {"1234567890. a", false, 0, 0, false, false},  // ten digits
       {"-a", false, 0, 0, false, false},
@@ -61,7 +63,7 @@ TEST(BlockStarts, ListMarkers) {
     EXPECT_EQ(marker->end, c.end) << c.rest;
     EXPECT_EQ(marker->marker, c.kind) << c.rest;
     EXPECT_EQ(marker->blank_after, c.blank_after) << c.rest;
-    EXPECT_EQ(marker->starts_at_one, c.starts_at_one) << c.rest;
+    EXPECT_EQ(marker->may_interrupt, c.may_interrupt) << c.rest;
   }
 }
 
