@@ -128,11 +128,13 @@ struct OpenBlock {
   bool underline_text = false;
 };
 
-// A definition found at the start of a paragraph: its lines [first, last] and raw label.
+// A definition found at the start of a paragraph: its lines [first, last] and where its label
+// lies in the text, between the brackets.
 struct DefinitionSpan {
   std::uint32_t first_line;
   std::uint32_t last_line;
-  std::string label;
+  std::uint32_t label_start;
+  std::uint32_t label_end;
 };
 
 // What the first phase found: how far the line continues the chain of open blocks.
@@ -799,11 +801,24 @@ class BlockParser {
     while (line < line_offsets_.size() && parse_link_definition(joined_, offset, definition)) {
       std::uint32_t last = line;
       while (last + 1 < line_offsets_.size() && line_offsets_[last + 1] <= definition.end) ++last;
-      found.push_back({first_line + line, first_line + last, std::string(definition.label)});
+      const std::size_t label_start = definition.label.data() - joined_.data();
+      found.push_back({first_line + line, first_line + last,
+                       source_offset(first_line, label_start),
+                       source_offset(first_line, label_start + definition.label.size())});
       line = last + 1;
       if (line >= line_offsets_.size()) break;
       offset = line_offsets_[line];
     }
+  }
+
+  // The text offset of offset `joined` in joined_, the lines from first_line joined by '\n' (a
+  // joining '\n' is the start of its line's ending).
+  std::uint32_t source_offset(std::uint32_t first_line, std::size_t joined) const {
+    const auto after = std::upper_bound(line_offsets_.begin(), line_offsets_.end(), joined);
+    const auto line = static_cast<std::uint32_t>(after - line_offsets_.begin() - 1);
+    const ContentLine& content = tree_.lines[first_line + line];
+    const auto within = static_cast<std::uint32_t>(joined - line_offsets_[line]);
+    return std::min(content.start + within, content.end);
   }
 
   // Appends the definitions found at the start of the lines from first_line and, if lines remain,
@@ -813,7 +828,8 @@ class BlockParser {
     for (const DefinitionSpan& def : defs) {
       std::uint32_t node = push_node(NodeType::Definition, line_raw_starts_[def.first_line]);
       complete_node(node, tree_.lines[def.last_line].end);
-      tree_.definitions.add_normalized(normalize_label(def.label));
+      tree_.definitions.add_normalized(
+          normalize_label(text_.substr(def.label_start, def.label_end - def.label_start)));
     }
     std::uint32_t first = defs.empty() ? first_line : defs.back().last_line + 1;
     auto line_count = static_cast<std::uint32_t>(tree_.lines.size());

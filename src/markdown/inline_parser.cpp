@@ -110,10 +110,16 @@ class InlineScanner {
   std::uint32_t on_angle_bracket(std::uint32_t pos);
   std::uint32_t on_line_ending(std::uint32_t pos);
 
-  // Whether `label` (raw bytes between brackets) names a definition.
-  bool is_defined(std::string_view label) const {
-    if (definitions_.empty() || !label_has_content(label)) return false;
-    return definitions_.contains_normalized(normalize_label(label));
+  // Whether the label between content offsets start and end (its brackets excluded) names a
+  // definition. It is matched as the document has it, container markers on later lines included.
+  bool is_defined(std::uint32_t start, std::uint32_t end) const {
+    if (definitions_.empty() || !label_has_content(bytes_.substr(start, end - start))) {
+      return false;
+    }
+    const std::uint32_t source_start = content_.source_start(start);
+    const std::uint32_t source_end = content_.source_start(end);
+    return definitions_.contains_normalized(
+        normalize_label(text_.substr(source_start, source_end - source_start)));
   }
   // One past the reference after a closing bracket at pos, or 0 when the text of `bracket`
   // followed by what comes after pos makes no reference to a definition.
@@ -279,7 +285,7 @@ std::uint32_t InlineScanner::match_reference(const Bracket& bracket, std::uint32
     const std::uint32_t label_end = scan_link_label(bytes_, pos + 1);
     if (label_end > pos + 3) {
       // Full reference: the second label decides.
-      return is_defined(bytes_.substr(pos + 2, label_end - pos - 3)) ? label_end : 0;
+      return is_defined(pos + 2, label_end - 1) ? label_end : 0;
     }
     // After the text, '[' starts a full reference or "[]" a collapsed one; anything else there
     // (an unclosed or blank label) makes no reference at all, not even a shortcut one.
@@ -288,7 +294,7 @@ std::uint32_t InlineScanner::match_reference(const Bracket& bracket, std::uint32
   }
   // Collapsed or shortcut: the link text is the label, and a label holds no bracket.
   if (bracket.bracket_after) return 0;
-  return is_defined(bytes_.substr(bracket.text_start, pos - bracket.text_start)) ? end : 0;
+  return is_defined(bracket.text_start, pos) ? end : 0;
 }
 
 std::uint32_t InlineScanner::on_close_bracket(std::uint32_t pos) {

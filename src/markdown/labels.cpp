@@ -35,14 +35,22 @@ void append_case_mapped(std::string& out, std::string_view text, std::size_t pos
 std::string normalize_label(std::string_view label) {
   std::string out;
   out.reserve(label.size());
+  // A word after whitespace gets a space before it, unless the word before it started the label.
   bool pending_space = false;
+  bool in_word = false;
+  std::size_t word_start = 0;
   std::size_t pos = 0;
   while (pos < label.size()) {
     const char c = label[pos];
     if (is_label_space(c)) {
-      pending_space = !out.empty();
+      pending_space = !out.empty() && word_start != 0;
+      in_word = false;
       ++pos;
       continue;
+    }
+    if (!in_word) {
+      in_word = true;
+      word_start = pos;
     }
     if (pending_space) {
       out.push_back(' ');

@@ -30,6 +30,15 @@ TEST(Labels, NormalizeCollapsesWhitespaceAndFoldsCase) {
   for (auto [label, expected] : cases) EXPECT_EQ(normalize_label(label), expected) << label;
 }
 
+TEST(Labels, NoSpaceFollowsAFirstWordThatStartsTheLabel) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"a b", "AB"},   {"a\r\nb", "AB"}, {"ab", "AB"},     {"a b c", "AB C"},
+      {"a  b\tc d", "AB C D"}, {" a b", "A B"},   {"\na b", "A B"},
+      {"a\n>b", "A>B"},  // a container's marker on the label's second line is part of it
+  };
+  for (auto [label, expected] : cases) EXPECT_EQ(normalize_label(label), expected) << label;
+}
+
 TEST(Labels, InvalidUtf8StaysAsBytes) {
   // Bytes that begin no well-formed sequence are kept as they are, one at a time; each label
   // sits at the very end of its allocation so that a read past it is a heap overflow under the
@@ -48,7 +57,7 @@ TEST(Labels, InvalidUtf8StaysAsBytes) {
        "\xC0\xAF"
        "B\xFF"},                         // overlong form, byte no sequence starts with
       {"\xED\xA0\x80", "\xED\xA0\x80"},  // surrogate
-      {"\xC3\xA9\x80 \xC3\xA9", "\xC3\x89\x80 \xC3\x89"},  // valid text around a stray byte
+      {" \xC3\xA9\x80 \xC3\xA9", "\xC3\x89\x80 \xC3\x89"},  // valid text around a stray byte
   };
   for (auto [label, expected] : cases) {
     auto buffer = std::make_unique<char[]>(label.size());

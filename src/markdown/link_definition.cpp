@@ -1,7 +1,7 @@
 // A definition is "[label]:", optional whitespace with at most one line ending, a destination
-// ("<...>" on one line, or a run of non-space characters with balanced parentheses), and an
-// optional title ("...", '...' or (...), which may span lines) separated from the destination by
-// whitespace; nothing but spaces and tabs may follow on the last line. When a title is present
+// ("<...>" on one line, or a run of non-space characters with balanced parentheses, nested to
+// any depth), and an optional title ("...", '...' or (...), which may span lines, and where a
+// parenthesized title may hold an unescaped '(') separated from the destination by whitespace; nothing but spaces and tabs may follow on the last line. When a title is present
 // but not followed by the line's end, the definition ends after the destination if that is at
 // its line's end.
 #include "markdown/link_definition.h"
@@ -13,8 +13,6 @@ namespace {
 
 // Labels longer than this are not labels.
 constexpr std::size_t kMaxLabelBytes = 999;
-// Deeper nesting of parentheses in a bare destination ends it.
-constexpr int kMaxDestinationParens = 32;
 
 std::size_t skip_spaces(std::string_view s, std::size_t p) {
   while (p < s.size() && is_space_or_tab(s[p])) ++p;
@@ -50,7 +48,7 @@ std::size_t scan_destination(std::string_view s, std::size_t p) {
     return std::string_view::npos;
   }
   std::size_t start = p;
-  int depth = 0;
+  std::size_t depth = 0;
   while (p < s.size()) {
     auto c = static_cast<unsigned char>(s[p]);
     if (c <= 0x20 || c == 0x7f) break;
@@ -59,7 +57,7 @@ std::size_t scan_destination(std::string_view s, std::size_t p) {
       continue;
     }
     if (c == '(') {
-      if (++depth > kMaxDestinationParens) return std::string_view::npos;
+      ++depth;
     } else if (c == ')') {
       if (depth == 0) break;
       --depth;
@@ -86,7 +84,6 @@ std::size_t scan_title(std::string_view s, std::size_t p) {
   while (p < s.size()) {
     char c = s[p];
     if (c == close) return p + 1;
-    if (open == '(' && c == '(') return std::string_view::npos;
     if (c == '\\' && p + 1 < s.size() && is_ascii_punctuation(s[p + 1])) {
       p += 2;
     } else {
