@@ -9,10 +9,15 @@
 // are used.
 // The delimiters between a pair can no longer match and leave the stack.
 //
+// A closer with delimiters left after a pair goes on looking for openers below (the reference
+// parser's order: "****a**a****" is Strong in Strong).
+//
 // Linear time: after a closer finds no opener, openers_bottom remembers where that search
 // stopped for closers of the same marker, the same ability to open and the same length modulo
-// 3, so no later search walks the same stretch again. Delimiter indices grow in content order,
-// so a bound stays meaningful after its delimiter has left the stack.
+// 3, so no later search walks the same stretch again. An opener that keeps delimiters after a
+// pair has a new count, so bounds at or above it drop to just below it: it is looked at again,
+// once, and what lay between it and the closer has left the stack. Delimiter indices grow in
+// content order, so a bound stays meaningful after its delimiter has left the stack.
 #include "markdown/inline_emphasis.h"
 
 namespace velmic::markdown {
@@ -98,6 +103,12 @@ void DelimiterStack::resolve(InlineTree& tree, std::int32_t bottom) {
     if (at(opener).remaining == 0) {
       tree.remove(at(opener).item);
       unlink(opener);
+    } else {
+      // The opener's count changed, so a bound above it no longer covers it; everything between
+      // it and the closer has left the stack.
+      for (std::int32_t& bound : openers_bottom) {
+        if (bound >= opener) bound = at(opener).prev;
+      }
     }
     if (at(closer).remaining == 0) {
       const std::int32_t next = at(closer).next;
