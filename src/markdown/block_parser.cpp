@@ -142,6 +142,8 @@ struct Continuation {
   std::size_t deepest = 0;       // the deepest open block that the line continues
   bool all = true;               // the line continues every open block
   bool container_stops = false;  // the first block it does not continue is a block quote or item
+  bool prefixed = false;         // it continues a block quote or item (so it has their marker or
+                                 // indentation)
 };
 
 // How the paragraph at the tip of the chain reads the line, before any block opens on it.
@@ -149,6 +151,8 @@ struct TipParagraph {
   bool open = false;             // the tip is a paragraph
   bool read_afresh = false;      // the line is its second, read as if no paragraph were open
   bool uninterruptible = false;  // read afresh, and the line continues every open block
+  bool ends_before = false;      // the tip is an underline read as text, which text on this line
+                                 // does not join: it starts a paragraph of its own
 };
 
 // What the second phase did.
@@ -261,13 +265,14 @@ class BlockParser {
     Continuation continuation;
     for (std::size_t i = 1; i < open_.size(); ++i) {
       const OpenBlock& block = open_[i];
+      const bool container = block.kind == BlockKind::BlockQuote || block.kind == BlockKind::Item;
       if (!continues(open_[i])) {
         continuation.all = false;
-        continuation.container_stops =
-            block.kind == BlockKind::BlockQuote || block.kind == BlockKind::Item;
+        continuation.container_stops = container;
         break;
       }
       continuation.deepest = i;
+      continuation.prefixed = continuation.prefixed || container;
     }
     return continuation;
   }
@@ -326,6 +331,9 @@ class BlockParser {
     paragraph.read_afresh = paragraph.open && (tip.paragraph_after_close || tip.underline_text) &&
                             tree_.lines.size() - tip.first_line == 1;
     paragraph.uninterruptible = paragraph.read_afresh && continuation.all;
+    // An underline read as text joins the text of the next line only when no container marker
+    // or indentation comes before it there (at the top level, or on a lazy line).
+    paragraph.ends_before = paragraph.read_afresh && tip.underline_text && continuation.prefixed;
     return paragraph;
   }
 
@@ -598,7 +606,7 @@ class BlockParser {
       case BlockKind::IndentedCode:
         break;
       case BlockKind::Paragraph:
-        add_paragraph_line(line_.pos());
+        add_or_start_paragraph_line(paragraph);
         break;
       default:
         if (!line_.blank()) {
@@ -629,11 +637,21 @@ class BlockParser {
       return false;
     }
     if (paragraph.open) {
-      add_paragraph_line(line_.pos());
+      add_or_start_paragraph_line(paragraph);
     } else {
       open_paragraph(line_.pos());
     }
     return true;
+  }
+
+  // Adds the line to the paragraph at the tip, or starts a paragraph after it with the line.
+  void add_or_start_paragraph_line(const TipParagraph& paragraph) {
+    if (paragraph.ends_before) {
+      close_tip();
+      open_paragraph(line_.pos());
+    } else {
+      add_paragraph_line(line_.pos());
+    }
   }
 
   void add_fence_line(OpenBlock& fence) {
@@ -840,37 +858,47 @@ class BlockParser {
     }
   }
 
-  // Replaces the paragraph's node (the last node) by its leading definitions and what follows
-  // them. A paragraph that an underline began keeps that line as a paragraph of its own when
-  // definitions follow it; otherwise the lines after it join it.
-  void finish_paragraph(const OpenBlock& paragraph, NodeType kind, std::uint32_t end) {
-    tree_.nodes.pop_back();
+  // Finds the definitions that start the paragraph's content and returns the content's first
+  // line. A paragraph that an underline began (an underline read as text) keeps that line as a
+  // paragraph of its own when definitions follow it: its content starts on the next line then.
+  // Otherwise the lines after it join it.
+  std::uint32_t scan_paragraph_definitions(const OpenBlock& paragraph) {
     const std::uint32_t first = paragraph.first_line;
     if (paragraph.underline_text && first + 1 < tree_.lines.size()) {
       scan_definitions(first + 1, definitions_);
-      if (!definitions_.empty()) {
-        const std::uint32_t node = push_node(NodeType::Paragraph, line_raw_starts_[first]);
-        complete_node(node, tree_.lines[first].end);
-        tree_.leaves.push_back({node, first, 1});
-        commit_paragraph(first + 1, definitions_, kind, end);
-        return;
-      }
+      if (!definitions_.empty()) return first + 1;
     }
     scan_definitions(first, definitions_);
+    return first;
+  }
+
+  // Appends the paragraph of one line, `line`, that an underline read as text makes.
+  void commit_underline_line(std::uint32_t line) {
+    const std::uint32_t node = push_node(NodeType::Paragraph, line_raw_starts_[line]);
+    complete_node(node, tree_.lines[line].end);
+    tree_.leaves.push_back({node, line, 1});
+  }
+
+  // Replaces the paragraph's node (the last node) by its leading definitions and what follows
+  // them.
+  void finish_paragraph(const OpenBlock& paragraph, NodeType kind, std::uint32_t end) {
+    tree_.nodes.pop_back();
+    const std::uint32_t first = scan_paragraph_definitions(paragraph);
+    if (first != paragraph.first_line) commit_underline_line(paragraph.first_line);
     commit_paragraph(first, definitions_, kind, end);
   }
 
-  // Turns the open paragraph at the tip into a setext heading ending at end, unless its lines
-  // are all definitions.
+  // Turns the open paragraph at the tip into a setext heading ending at end, unless its content
+  // is all definitions.
   bool try_setext_heading(std::uint32_t end) {
-    const OpenBlock& paragraph = open_.back();
-    scan_definitions(paragraph.first_line, definitions_);
-    std::uint32_t first =
-        definitions_.empty() ? paragraph.first_line : definitions_.back().last_line + 1;
-    if (first >= tree_.lines.size()) return false;
+    const OpenBlock paragraph = open_.back();
+    const std::uint32_t first = scan_paragraph_definitions(paragraph);
+    const std::uint32_t rest = definitions_.empty() ? first : definitions_.back().last_line + 1;
+    if (rest >= tree_.lines.size()) return false;
     open_.pop_back();
     tree_.nodes.pop_back();
-    commit_paragraph(paragraph.first_line, definitions_, NodeType::Heading, end);
+    if (first != paragraph.first_line) commit_underline_line(paragraph.first_line);
+    commit_paragraph(first, definitions_, NodeType::Heading, end);
     return true;
   }
 
