@@ -111,8 +111,9 @@ struct OpenBlock {
   // out.
   bool last_line_only_markers = false;
   std::uint32_t last_line_start = 0;
-  // Fenced code: it began on a line that closed a container; closed right after that line, it
-  // keeps out the line ending, as the reference has it.
+  // Fenced code and HTML: it began on a line that closed a container (and opened none); closed
+  // right after that line, it keeps out the line ending, as the reference has it (it still
+  // reads that line as lazy when the next one decides).
   bool opened_after_close = false;
   bool took_a_line = false;
   // Paragraph: its first content line in lines.
@@ -377,7 +378,7 @@ class BlockParser {
         if (start_fence(rest, continuation, openings)) return Start::Leaf;
         break;
       case '<':
-        if (start_html(rest, interrupts, openings)) return Start::Leaf;
+        if (start_html(rest, interrupts, continuation, openings)) return Start::Leaf;
         break;
       default:
         break;
@@ -460,12 +461,14 @@ class BlockParser {
     return true;
   }
 
-  bool start_html(std::string_view rest, bool interrupts, Openings& openings) {
+  bool start_html(std::string_view rest, bool interrupts, const Continuation& continuation,
+                  Openings& openings) {
     const HtmlBlockKind kind = html_block_start(rest, !interrupts);
     if (kind == HtmlBlockKind::None) return false;
     openings.container =
         open_block(openings.container, BlockKind::Html, NodeType::Html, line_.pos());
     open_.back().html_kind = kind;
+    open_.back().opened_after_close = continuation.container_stops && !openings.any;
     if (html_block_line_ends(kind, rest)) {
       complete_node(open_.back().node, line_.line_end());
       open_.pop_back();
@@ -744,9 +747,7 @@ class BlockParser {
   // Where a fence or HTML block that closes now ends (see the overview).
   std::uint32_t literal_end(const OpenBlock& block) const {
     if (block.kind == BlockKind::Html && ends_at_blank_line(block.html_kind)) return last_line_end_;
-    if (block.kind == BlockKind::FencedCode && block.opened_after_close && !block.took_a_line) {
-      return last_line_end_;
-    }
+    if (block.opened_after_close && !block.took_a_line) return last_line_end_;
     if (at_document_end_) return literal_end_at_document_end(block);
     return closing_for_container_ || block.last_line_only_markers ? line_.line_start()
                                                                   : last_line_end_;
