@@ -400,7 +400,7 @@ class BlockParser {
     }
     // What interrupts a paragraph cannot start an empty item or a list at another number.
     if (marker && (!interrupts || (!marker->blank_after && marker->may_interrupt))) {
-      start_list_item(*marker, openings);
+      start_list_item(*marker, !continuation.prefixed && !openings.container_opened, openings);
       return Start::Container;
     }
     return Start::Nothing;
@@ -495,11 +495,12 @@ class BlockParser {
   }
 
   // Opens a list item, in the list that list_for_item chooses, and moves the cursor past its
-  // marker and the whitespace it takes.
-  void start_list_item(const ListMarker& marker, Openings& openings) {
+  // marker and the whitespace it takes. first_on_line: no container marker or indentation that
+  // a container consumed comes before the item on its line.
+  void start_list_item(const ListMarker& marker, bool first_on_line, Openings& openings) {
     const std::uint32_t start = line_.pos();
     const ItemMeasure measure = measure_item(marker);
-    openings.container = list_for_item(openings.container, marker.marker, start);
+    openings.container = list_for_item(openings.container, marker.marker, start, first_on_line);
     openings.container = open_block(openings.container, BlockKind::Item, NodeType::ListItem, start);
     open_.back().content_indent = measure.width;
     line_.advance_columns(line_.indent());
@@ -539,24 +540,33 @@ class BlockParser {
 
   // The depth of the list that a new item with `marker` at `start` goes into, opening one when
   // none of the open lists takes it.
-  std::size_t list_for_item(std::size_t container, char marker, std::uint32_t start) {
+  //
+  // The reference groups items into lists after parsing, over its stream of events: an item
+  // joins the open list whose last item has its marker and its depth of items around it when
+  // only whitespace, line endings and block quote markers lie between that item's end and this
+  // item's start. An item ends where its last line ends, before the line ending, unless a fence
+  // or HTML block it holds took that line ending (see literal_end): its end then touches the
+  // next line, and an item that starts that line with nothing before it (no container marker
+  // or indentation that a container consumed) directly follows it. The reference's list then
+  // runs on to the end of the items that so follow one another, and such an item, matching no
+  // list, starts a list nested in it (a chain of such lists, one per item). The item after a
+  // chain goes to the list that the chain began in when it has the marker of any list of the
+  // chain (the closings of the nested lists pair with the openings in their order, so the chain's
+  // lists end at the chain's end), and that list takes its marker; otherwise a list starts after
+  // them.
+  std::size_t list_for_item(std::size_t container, char marker, std::uint32_t start,
+                            bool first_on_line) {
     const bool in_list = open_[container].kind == BlockKind::List;
     bool same_list = in_list && open_[container].marker == marker;
     bool nests = false;
     if (in_list) {
       close_for_container(container);
-      // The previous item took the line ending before this one (an open fence or HTML block
-      // did): the reference then nests a new list inside the list, unless a tab indents the
-      // item.
-      nests = tree_.nodes[open_[container].node].end == start &&
-              text_.substr(line_.pos(), line_.first_nonspace() - line_.pos()).find('\t') ==
-                  std::string_view::npos;
-      // Otherwise a list nested so holds no further item. The next one goes to the list that
-      // the chain of such lists started in when it has the marker of either list (and makes
-      // that list one of its kind); any other item starts a list after them.
+      nests = first_on_line && tree_.nodes[open_[container].node].end == start;
       if (!nests && open_[container].nested_after_fence) {
         std::size_t base = container;
-        while (open_[base].nested_after_fence) --base;
+        for (; open_[base].nested_after_fence; --base) {
+          same_list = same_list || open_[base].marker == marker;
+        }
         same_list = same_list || open_[base].marker == marker;
         close_for_container(base);
         container = base;
