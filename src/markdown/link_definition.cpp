@@ -11,7 +11,7 @@
 namespace velmic::markdown {
 namespace {
 
-// Labels longer than this are not labels.
+// Labels holding more bytes than this, line endings not counted, are not labels.
 constexpr std::size_t kMaxLabelBytes = 999;
 
 std::size_t skip_spaces(std::string_view s, std::size_t p) {
@@ -100,20 +100,23 @@ bool parse_link_definition(std::string_view s, std::size_t p, ParsedDefinition& 
   if (p >= s.size() || s[p] != '[') return false;
   std::size_t label_start = ++p;
   bool has_content = false;
+  std::size_t counted = 0;  // bytes inside, line endings not counted
   while (true) {
-    if (p >= s.size() || p - label_start > kMaxLabelBytes) return false;
+    if (p >= s.size() || counted > kMaxLabelBytes) return false;
     char c = s[p];
     if (c == ']') break;
     if (c == '[') return false;
     if (c == '\\' && p + 1 < s.size() && is_ascii_punctuation(s[p + 1])) {
       has_content = true;
       p += 2;
+      counted += 2;
       continue;
     }
     if (!is_space_or_tab(c) && c != '\n') has_content = true;
+    if (c != '\n') ++counted;
     ++p;
   }
-  if (!has_content || p - label_start > kMaxLabelBytes) return false;
+  if (!has_content || counted > kMaxLabelBytes) return false;
   std::string_view label = s.substr(label_start, p - label_start);
   ++p;
   if (p >= s.size() || s[p] != ':') return false;
