@@ -827,7 +827,9 @@ class BlockParser {
     std::size_t offset = 0;
     std::uint32_t line = 0;
     ParsedDefinition definition;
-    while (line < line_offsets_.size() && parse_link_definition(joined_, offset, definition)) {
+    DefinitionTabs tabs(*this, first_line);
+    while (line < line_offsets_.size() &&
+           parse_link_definition(joined_, offset, tabs, definition)) {
       std::uint32_t last = line;
       while (last + 1 < line_offsets_.size() && line_offsets_[last + 1] <= definition.end) ++last;
       const std::size_t label_start = definition.label.data() - joined_.data();
@@ -839,6 +841,39 @@ class BlockParser {
       offset = line_offsets_[line];
     }
   }
+
+  // The columns of the tabs in joined_ (see TabColumns), read from the document's lines with a
+  // cursor that only moves forward within a line: a definition's label is read left to right.
+  class DefinitionTabs final : public TabColumns {
+   public:
+    DefinitionTabs(const BlockParser& parser, std::uint32_t first_line)
+        : parser_(parser), first_line_(first_line) {}
+
+    std::uint32_t width(std::size_t joined) override {
+      const std::uint32_t pos = parser_.source_offset(first_line_, joined);
+      const std::string_view text = parser_.text_;
+      if (pos < cursor_ || line_break_between(cursor_, pos)) {
+        // Back to the start of the tab's line: no line ending lies between it and the tab.
+        cursor_ = pos;
+        while (cursor_ > 0 && text[cursor_ - 1] != '\n' && text[cursor_ - 1] != '\r') --cursor_;
+        column_ = 0;
+      }
+      column_ = column_after_spaces(text, cursor_, pos, column_);
+      cursor_ = pos;
+      return column_after_tab(column_) - column_;
+    }
+
+   private:
+    bool line_break_between(std::uint32_t from, std::uint32_t to) const {
+      const std::string_view between = parser_.text_.substr(from, to - from);
+      return between.find_first_of("\r\n") != std::string_view::npos;
+    }
+
+    const BlockParser& parser_;
+    std::uint32_t first_line_;
+    std::uint32_t cursor_ = UINT32_MAX;
+    std::uint32_t column_ = 0;
+  };
 
   // The text offset of offset `joined` in joined_, the lines from first_line joined by '\n' (a
   // joining '\n' is the start of its line's ending).

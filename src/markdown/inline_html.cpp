@@ -28,7 +28,7 @@ bool is_scheme_char(char c) {
 
 bool is_email_local_char(char c) {
   return is_ascii_alphanumeric(c) ||
-         std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+         std::string_view(".#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
 }
 
 // '<' local '@' label ('.' label)* '>' from content[pos] == '<'. The first label's length counts

@@ -11,7 +11,8 @@
 namespace velmic::markdown {
 namespace {
 
-// Labels holding more bytes than this, line endings not counted, are not labels.
+// Labels holding more than this, counted in bytes, tabs in columns, line endings not at all, are
+// not labels.
 constexpr std::size_t kMaxLabelBytes = 999;
 
 std::size_t skip_spaces(std::string_view s, std::size_t p) {
@@ -95,12 +96,13 @@ std::size_t scan_title(std::string_view s, std::size_t p) {
 
 }  // namespace
 
-bool parse_link_definition(std::string_view s, std::size_t p, ParsedDefinition& out) {
+bool parse_link_definition(std::string_view s, std::size_t p, TabColumns& tabs,
+                           ParsedDefinition& out) {
   p = skip_spaces(s, p);  // what is left of a tab that a container consumed in part
   if (p >= s.size() || s[p] != '[') return false;
   std::size_t label_start = ++p;
   bool has_content = false;
-  std::size_t counted = 0;  // bytes inside, line endings not counted
+  std::size_t counted = 0;  // bytes inside, line endings not counted, tabs by their columns
   while (true) {
     if (p >= s.size() || counted > kMaxLabelBytes) return false;
     char c = s[p];
@@ -113,7 +115,11 @@ bool parse_link_definition(std::string_view s, std::size_t p, ParsedDefinition& 
       continue;
     }
     if (!is_space_or_tab(c) && c != '\n') has_content = true;
-    if (c != '\n') ++counted;
+    if (c == '\t') {
+      counted += tabs.width(p);
+    } else if (c != '\n') {
+      ++counted;
+    }
     ++p;
   }
   if (!has_content || counted > kMaxLabelBytes) return false;
