@@ -102,7 +102,9 @@ bool parse_link_definition(std::string_view s, std::size_t p, TabColumns& tabs,
   if (p >= s.size() || s[p] != '[') return false;
   std::size_t label_start = ++p;
   bool has_content = false;
-  std::size_t counted = 0;  // bytes inside, line endings not counted, tabs by their columns
+  // Bytes inside, tabs by their columns; line endings and the indentation after them are not
+  // counted.
+  std::size_t counted = 0;
   while (true) {
     if (p >= s.size() || counted > kMaxLabelBytes) return false;
     char c = s[p];
@@ -114,12 +116,13 @@ bool parse_link_definition(std::string_view s, std::size_t p, TabColumns& tabs,
       counted += 2;
       continue;
     }
-    if (!is_space_or_tab(c) && c != '\n') has_content = true;
-    if (c == '\t') {
-      counted += tabs.width(p);
-    } else if (c != '\n') {
-      ++counted;
+    if (c == '\n') {
+      // The line ending and the whitespace that starts the next line are not counted.
+      p = skip_spaces(s, p + 1);
+      continue;
     }
+    if (!is_space_or_tab(c)) has_content = true;
+    counted += c == '\t' ? tabs.width(p) : 1;
     ++p;
   }
   if (!has_content || counted > kMaxLabelBytes) return false;
