@@ -1,14 +1,15 @@
 // Markdown parser throughput and scaling.
 //
 // Throughput: to_mdast, and the whole structure walk (MdParser::parse: the tree, words, sentences
-// and the merged lists), over every document of tests/data/markdown/real-documents.jsonl,
-// repeated until about a second has passed, printed as MB/s (targets: 100 and 130 MB/s).
+// and the merged lists), over every document of tests/data/markdown/real-documents.jsonl, the
+// median of rounds over about two seconds, printed as MB/s (target of the walk: 150 MB/s).
 // Scaling: pathological inputs at two sizes ten times apart, printed as seconds per MB at each
 // size and their ratio; a ratio near 1 means linear time.
 // Nesting: lists, block quotes and alternating block quotes and list items nested 700, 2,800 and
 // 4,000 levels deep, one level more on each line (the text grows with the square of the depth),
 // printed as seconds per MB side by side; equal figures mean a cost per byte that does not
 // depend on the depth.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -62,18 +63,23 @@ std::string nested(std::size_t levels, const char* open_even, const char* open_o
   return text;
 }
 
-// MB/s of fn over the documents, repeated for about a second.
+// MB/s of fn over the documents: the median of rounds over all of them, repeated for about two
+// seconds after one round of warming up. (A single figure over the whole second varied by 30%
+// from run to run on the development machine; the median of rounds varies by about 2%.)
 template <class Fn>
 double throughput(const std::vector<velmic::bench::FixtureDocument>& documents, Fn fn) {
   std::size_t bytes = 0;
   for (const auto& d : documents) bytes += d.text.size();
-  std::size_t rounds = 0;
-  auto start = Clock::now();
-  while (seconds_since(start) < 1.0) {
+  for (const auto& d : documents) fn(d.text);
+  std::vector<double> speeds;
+  const auto start = Clock::now();
+  while (seconds_since(start) < 2.0) {
+    const auto round_start = Clock::now();
     for (const auto& d : documents) fn(d.text);
-    ++rounds;
+    speeds.push_back(static_cast<double>(bytes) / 1e6 / seconds_since(round_start));
   }
-  return static_cast<double>(bytes * rounds) / 1e6 / seconds_since(start);
+  std::sort(speeds.begin(), speeds.end());
+  return speeds[speeds.size() / 2];
 }
 
 struct Case {

@@ -55,6 +55,13 @@ struct Bracket {
   bool bracket_after = false;     // another bracket was opened after this one
 };
 
+// The tree's first allocation: room for a few items and one more per so many bytes of content,
+// so that it rarely grows by copying (the real documents of the tests hold one inline node per 26
+// bytes of content, 4 a block, and a few more items before adjacent text merges). Parse and
+// walk of those documents: 440.6 M instructions growing from one item, 417.5 M with this.
+constexpr std::size_t kTreeItemsBase = 8;
+constexpr std::size_t kContentBytesPerTreeItem = 16;
+
 bool is_special(char c) {
   switch (c) {
     case '\\':
@@ -82,7 +89,8 @@ class InlineScanner {
         definitions_(definitions),
         backtick_runs_(bytes_),
         html_(bytes_),
-        resources_(bytes_) {}
+        resources_(bytes_),
+        tree_(kTreeItemsBase + bytes_.size() / kContentBytesPerTreeItem) {}
 
   void scan();
   void write(std::vector<Node>& out) const;

@@ -33,7 +33,11 @@ class InlineTree {
   // Item 0 is the block itself, the parent of the top level.
   static constexpr std::int32_t kRoot = 0;
 
-  InlineTree() { items_.push_back({NodeType::Root, 0, 0}); }
+  // capacity: the items expected, so that the tree of a typical block grows without copies.
+  explicit InlineTree(std::size_t capacity) {
+    items_.reserve(capacity);
+    items_.push_back({NodeType::Root, 0, 0});
+  }
 
   InlineItem& operator[](std::int32_t i) { return items_[static_cast<std::size_t>(i)]; }
   const InlineItem& operator[](std::int32_t i) const { return items_[static_cast<std::size_t>(i)]; }
