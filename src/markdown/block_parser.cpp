@@ -26,11 +26,14 @@
 //   - indented code ends with its last line that is not blank or that still had four columns of
 //     indentation;
 //   - fenced code and HTML blocks that end at a terminator (all kinds but Basic and Complete)
-//     keep the previous line's ending when a line that opens a container closes them; closed by
-//     a lazy line, they end before the line ending of their last line, unless that line held
-//     nothing but container markers (then they keep it). Still open at the end of the text,
-//     they run to its end, final line ending included, unless the last line was lazy (then the
-//     final line ending stays out) or held only container markers (then it stays out).
+//     keep the previous line's ending when a line that opens a container closes them, unless
+//     they began on that previous line and it closed a container without opening one (it was
+//     lazy to the reference, which decides the ending when the next line comes: "- -\n  <pre\n-"
+//     ends the HTML before its line ending); closed by a lazy line, they end before the line
+//     ending of their last line, unless that line held nothing but container markers (then they
+//     keep it). Still open at the end of the text, they run to its end, final line ending
+//     included, unless the last line was lazy (then the final line ending stays out) or held
+//     only container markers (then it stays out).
 //
 // The tree must be the reference's (markdown-rs), whose reading differs from the CommonMark
 // appendix where containers change on a line; the fixtures decide, and these rules follow them:
@@ -41,7 +44,8 @@
 //   - indented code that begins on a line which opens or closes a container holds that line;
 //   - the rest of a line whose container markers interrupt a paragraph obeys the interruption
 //     rules (no indented code, no Complete HTML, no list item that could not interrupt); a lazy
-//     line may start Complete HTML;
+//     line may start Complete HTML. An ordered item interrupts a paragraph only when its number
+//     is written "1" ("a\n01. b" is one paragraph);
 //   - the line after the first line of a paragraph begun where a container closed is read as if
 //     no paragraph were open, though it still continues the paragraph when nothing starts;
 //   - a line is lazy when it continues not every open container and opens none. The reference
@@ -52,14 +56,23 @@
 //     paragraph or setext underline and when the containers it continues took all of it;
 //   - a setext underline right after a setext heading, or after a paragraph that held only
 //     definitions, is text, not a thematic break; the next line is read as if no paragraph were
-//     open and joins that text, unless definitions start there;
+//     open. Its text joins the underline's only when nothing comes before it on its line that a
+//     container consumed (at the top level, or on a lazy line) and no definition starts there:
+//     inside a block quote or list item the underline is a paragraph of its own
+//     (">[a]:b\n>-\n>x": definition, paragraph, paragraph). A setext underline after such joined
+//     lines makes a heading of what follows their definitions;
 //   - ATX heading content leaves out '#' runs that start a word before the first other word
 //     ("# #a" is "a") and words of '#' only after the last;
 //   - a CDATA block ends at a '>' after an even run of ']' ("]]]>" does not end it);
-//   - after a fence or HTML block that took the line ending, a new item goes into a list nested
-//     in the item's list; an item after such a nested list (that held one item) goes back to the
-//     list the chain of nested lists began in when it has either list's marker;
-//   - a definition may follow what is left of a partly consumed tab.
+//   - lists are grouped by the reference's rule over its event stream (see list_for_item): an
+//     item that directly follows an item whose fence or HTML block took the line ending, with
+//     nothing before it on its line, goes into a list nested in that item's list; the item after
+//     such a chain goes back to the list the chain began in when it has the marker of any list
+//     of the chain;
+//   - a definition may follow what is left of a partly consumed tab. Its label is limited to 999
+//     bytes where line endings and the indentation after them do not count and a tab counts the
+//     columns it spans in its line; labels match as the document writes them (see labels.h).
+//     Its destination nests parentheses to any depth, and a title in parentheses may hold '('.
 // Nested containers are only ever walked with loops over the open chain, and a line's run of
 // indentation is scanned once: nesting depth costs no stack and no time beyond its bytes.
 #include "markdown/block_parser.h"
@@ -833,8 +846,7 @@ class BlockParser {
       std::uint32_t last = line;
       while (last + 1 < line_offsets_.size() && line_offsets_[last + 1] <= definition.end) ++last;
       const std::size_t label_start = definition.label.data() - joined_.data();
-      found.push_back({first_line + line, first_line + last,
-                       source_offset(first_line, label_start),
+      found.push_back({first_line + line, first_line + last, source_offset(first_line, label_start),
                        source_offset(first_line, label_start + definition.label.size())});
       line = last + 1;
       if (line >= line_offsets_.size()) break;

@@ -14,12 +14,14 @@ TEST(BlockStarts, AtxHeadingContent) {
     std::string_view content;
   };
   const Case cases[] = {
-      {"# a", true, "a"},         {"# #a", true, "a"},  // a '#' run that starts a word is no
-                                                        // content
+      {"# a", true, "a"},
+      {"# #a", true, "a"},         // a '#' run that starts a word is no content
       {"# ## a b", true, "a b"},   // neither is a word of '#' only before the first other word
       {"# a ## ##", true, "a"},    // nor words of '#' only after the last
       {"# a #b #", true, "a #b"},  // '#' inside a word, or between words, is content
-      {"###### a", true, "a"},    {"## ", true, ""},   {"#\ta", true, "a"},
+      {"###### a", true, "a"},
+      {"## ", true, ""},
+      {"#\ta", true, "a"},
       {"####### a", false, ""},  // seven
       {"#a", false, ""},         // no space after the sequence
   };

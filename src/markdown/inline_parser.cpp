@@ -24,6 +24,10 @@
 // line's start is the document's (a container marker counts), and a run next to the other
 // marker ("_*", "*_") may close after it and open before it.
 //
+// References match their labels as the document writes them, container markers on later lines
+// included (see labels.h). Emphasis follows the reference's order of matching (see
+// inline_emphasis.cpp). An email autolink's local part takes no '!', as the reference reads it.
+//
 // The reference parser also carries one count from construct to construct: after an inline
 // "<![" that "CDATA[" does not follow in full, the next code span, raw link destination, email
 // autolink or "<![" counts on from the characters matched ("<![C`a`" has no code span; see

@@ -32,9 +32,10 @@ TEST(Labels, NormalizeCollapsesWhitespaceAndFoldsCase) {
 
 TEST(Labels, NoSpaceFollowsAFirstWordThatStartsTheLabel) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"a b", "AB"},   {"a\r\nb", "AB"}, {"ab", "AB"},     {"a b c", "AB C"},
-      {"a  b\tc d", "AB C D"}, {" a b", "A B"},   {"\na b", "A B"},
-      {"a\n>b", "A>B"},  // a container's marker on the label's second line is part of it
+      {"a b", "AB"},     {"a\r\nb", "AB"},        {"ab", "AB"},
+      {"a b c", "AB C"}, {"a  b\tc d", "AB C D"}, {" a b", "A B"},
+      {"\na b", "A B"},  {"a\n>b", "A>B"},  // a container's marker on the label's second line is
+                                            // part of it
   };
   for (auto [label, expected] : cases) EXPECT_EQ(normalize_label(label), expected) << label;
 }

@@ -1,9 +1,9 @@
 // A definition is "[label]:", optional whitespace with at most one line ending, a destination
 // ("<...>" on one line, or a run of non-space characters with balanced parentheses, nested to
 // any depth), and an optional title ("...", '...' or (...), which may span lines, and where a
-// parenthesized title may hold an unescaped '(') separated from the destination by whitespace; nothing but spaces and tabs may follow on the last line. When a title is present
-// but not followed by the line's end, the definition ends after the destination if that is at
-// its line's end.
+// parenthesized title may hold an unescaped '(') separated from the destination by whitespace;
+// nothing but spaces and tabs may follow on the last line. When a title is present but not followed
+// by the line's end, the definition ends after the destination if that is at its line's end.
 #include "markdown/link_definition.h"
 
 #include "markdown/characters.h"

@@ -103,9 +103,85 @@ TEST(ToMdast, PositionsOfTheReference) {
       {"> a\n  \n", {{NodeType::Blockquote, 0, 3}, {NodeType::Paragraph, 2, 3}}},
       {">>a\n>",
        {{NodeType::Blockquote, 0, 5}, {NodeType::Blockquote, 1, 5}, {NodeType::Paragraph, 2, 3}}},
-      {"- a\n  ", {{NodeType::List, 0, 6}, {NodeType::ListItem, 0, 6}, {NodeType::Paragraph, 2, 3}}},
+      {"- a\n  ",
+       {{NodeType::List, 0, 6}, {NodeType::ListItem, 0, 6}, {NodeType::Paragraph, 2, 3}}},
       // A NUL byte is an ordinary character.
       {std::string_view("a\0b\n", 4), {{NodeType::Paragraph, 0, 3}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(block_ranges(c.text), c.expected) << c.text;
+}
+
+TEST(ToMdast, ReadingsOfTheReferenceWhereConstructsMix) {
+  // Each a rule that the reference follows and the CommonMark appendix does not spell out.
+  struct Case {
+    std::string text;
+    Ranges expected;
+  };
+  const std::string x994(994, 'x');
+  const std::string x995(995, 'x');
+  const std::string x998(998, 'x');
+  const Case cases[] = {
+      // An ordered item interrupts a paragraph only when its number is written "1".
+      {"a\n01. b", {{NodeType::Paragraph, 0, 7}}},
+      // A label is matched as written, container markers of its later lines included ...
+      {">[a\n>b]: /u\n>\n>[a>b] [a b]",
+       {{NodeType::Blockquote, 0, 26},
+        {NodeType::Definition, 1, 11},
+        {NodeType::Paragraph, 15, 26},
+        {NodeType::LinkReference, 15, 20}}},
+      // ... with no space after a first word that starts it.
+      {"[a b]: /u\n\n[ab] [a\nb] [ a b]",
+       {{NodeType::Definition, 0, 9},
+        {NodeType::Paragraph, 11, 28},
+        {NodeType::LinkReference, 11, 15},
+        {NodeType::LinkReference, 16, 21}}},
+      // A definition's title in parentheses may hold '(', and its destination nests
+      // parentheses to any depth.
+      {"[a]: b (a(b)\n[i]:c (()", {{NodeType::Definition, 0, 12}, {NodeType::Definition, 13, 22}}},
+      {"[x]: " + std::string(40, '(') + "a" + std::string(40, ')') + "\n\n[x]",
+       {{NodeType::Definition, 0, 86},
+        {NodeType::Paragraph, 88, 91},
+        {NodeType::LinkReference, 88, 91}}},
+      // A definition's label holds at most 999: a tab counts the columns it spans (1,000 and
+      // 999 here), line endings and the indentation after them count nothing.
+      {"[" + x995 + "\tx]:u", {{NodeType::Paragraph, 0, 1001}}},
+      {">[" + x994 + "\tx]:u", {{NodeType::Blockquote, 0, 1001}, {NodeType::Definition, 1, 1001}}},
+      {"[" + x998 + "\n\t x]:u", {{NodeType::Definition, 0, 1006}}},
+      // A closer's remaining delimiters go on to the opener whose count changed.
+      {"****a**a****_",
+       {{NodeType::Paragraph, 0, 13}, {NodeType::Strong, 0, 12}, {NodeType::Strong, 2, 10}}},
+      // Inside a container, an underline that cannot underline is a paragraph of its own.
+      {">[a]:b\n>-\n>x",
+       {{NodeType::Blockquote, 0, 12},
+        {NodeType::Definition, 1, 6},
+        {NodeType::Paragraph, 8, 9},
+        {NodeType::Paragraph, 11, 12}}},
+      // HTML begun on a line that closed a container keeps out its line ending when the next
+      // line closes it, and the next item stays in the list.
+      {"- -\n  <pre\n- x",
+       {{NodeType::List, 0, 14},
+        {NodeType::ListItem, 0, 10},
+        {NodeType::List, 2, 3},
+        {NodeType::ListItem, 2, 3},
+        {NodeType::Html, 6, 10},
+        {NodeType::ListItem, 11, 14},
+        {NodeType::Paragraph, 13, 14}}},
+      // Items that directly follow a fence's line ending nest; the item after the chain joins
+      // its first list with the marker of any list of it (here the middle one's).
+      {"+ ~~~\n* ~~~\n- c\n* d",
+       {{NodeType::List, 0, 19},
+        {NodeType::ListItem, 0, 6},
+        {NodeType::Code, 2, 6},
+        {NodeType::List, 6, 15},
+        {NodeType::ListItem, 6, 12},
+        {NodeType::Code, 8, 12},
+        {NodeType::List, 12, 15},
+        {NodeType::ListItem, 12, 15},
+        {NodeType::Paragraph, 14, 15},
+        {NodeType::ListItem, 16, 19},
+        {NodeType::Paragraph, 18, 19}}},
+      // An email autolink's local part takes no '!'.
+      {"<a!b@c.d> <ab@c.d>", {{NodeType::Paragraph, 0, 18}, {NodeType::Link, 10, 18}}},
   };
   for (const Case& c : cases) EXPECT_EQ(block_ranges(c.text), c.expected) << c.text;
 }
