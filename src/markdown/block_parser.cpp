@@ -411,7 +411,8 @@ class BlockParser {
       open_leaf(openings.container, NodeType::ThematicBreak);
       return Start::Leaf;
     }
-    // What interrupts a paragraph cannot start an empty item or a list at another number.
+    // What interrupts a paragraph cannot start an empty item, nor an ordered one not numbered
+    // "1".
     if (marker && (!interrupts || (!marker->blank_after && marker->may_interrupt))) {
       start_list_item(*marker, !continuation.prefixed && !openings.container_opened, openings);
       return Start::Container;
