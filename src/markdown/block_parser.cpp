@@ -192,6 +192,12 @@ struct ItemMeasure {
   std::uint32_t width;   // columns of indentation that continue the item
 };
 
+// Whether the line so far closed a container without opening one: the reference reads such a
+// line as lazy, whatever it then holds.
+bool reads_as_lazy(const Continuation& continuation, const Openings& openings) {
+  return continuation.container_stops && !openings.container_opened;
+}
+
 bool can_contain(BlockKind parent, BlockKind child) {
   switch (parent) {
     case BlockKind::Document:
@@ -245,7 +251,7 @@ class BlockParser {
     const Openings openings = open_new_blocks(continuation, paragraph);
     // The reference reads a line that neither continues every open container nor opens one as
     // lazy, whatever it then holds (see literal_end_at_document_end).
-    line_lazy_ = continuation.container_stops && !openings.container_opened;
+    line_lazy_ = reads_as_lazy(continuation, openings);
     if (!openings.took_line) add_line_content(continuation, paragraph, openings);
   }
 
@@ -471,7 +477,7 @@ class BlockParser {
     OpenBlock& fence = open_.back();
     fence.fence_char = c;
     fence.fence_length = length;
-    fence.opened_after_close = continuation.container_stops && !openings.any;
+    fence.opened_after_close = reads_as_lazy(continuation, openings);
     return true;
   }
 
@@ -482,7 +488,7 @@ class BlockParser {
     openings.container =
         open_block(openings.container, BlockKind::Html, NodeType::Html, line_.pos());
     open_.back().html_kind = kind;
-    open_.back().opened_after_close = continuation.container_stops && !openings.any;
+    open_.back().opened_after_close = reads_as_lazy(continuation, openings);
     if (html_block_line_ends(kind, rest)) {
       complete_node(open_.back().node, line_.line_end());
       open_.pop_back();
@@ -578,10 +584,10 @@ class BlockParser {
       nests = first_on_line && tree_.nodes[open_[container].node].end == start;
       if (!nests && open_[container].nested_after_fence) {
         std::size_t base = container;
-        for (; open_[base].nested_after_fence; --base) {
+        for (;; --base) {
           same_list = same_list || open_[base].marker == marker;
+          if (!open_[base].nested_after_fence) break;
         }
-        same_list = same_list || open_[base].marker == marker;
         close_for_container(base);
         container = base;
         open_[container].marker = marker;
@@ -638,7 +644,7 @@ class BlockParser {
       default:
         if (!line_.blank()) {
           open_paragraph(line_.pos());
-          open_.back().paragraph_after_close = continuation.container_stops && !openings.any;
+          open_.back().paragraph_after_close = reads_as_lazy(continuation, openings);
           open_.back().underline_text = openings.underline_text;
         }
         break;
@@ -855,19 +861,21 @@ class BlockParser {
     }
   }
 
-  // The columns of the tabs in joined_ (see TabColumns), read from the document's lines with a
-  // cursor that only moves forward within a line: a definition's label is read left to right.
+  // The columns of the tabs in joined_ (see TabColumns), counted from the start of each tab's
+  // line in the document with a cursor that only moves forward within a line: a definition's
+  // label is read left to right.
   class DefinitionTabs final : public TabColumns {
    public:
     DefinitionTabs(const BlockParser& parser, std::uint32_t first_line)
         : parser_(parser), first_line_(first_line) {}
 
     std::uint32_t width(std::size_t joined) override {
+      const std::uint32_t line = parser_.joined_line(joined);
       const std::uint32_t pos = parser_.source_offset(first_line_, joined);
       const std::string_view text = parser_.text_;
-      if (pos < cursor_ || line_break_between(cursor_, pos)) {
-        // Back to the start of the tab's line: no line ending lies between it and the tab.
-        cursor_ = pos;
+      if (line != line_ || pos < cursor_) {
+        line_ = line;
+        cursor_ = parser_.tree_.lines[first_line_ + line].start;
         while (cursor_ > 0 && text[cursor_ - 1] != '\n' && text[cursor_ - 1] != '\r') --cursor_;
         column_ = 0;
       }
@@ -877,22 +885,23 @@ class BlockParser {
     }
 
    private:
-    bool line_break_between(std::uint32_t from, std::uint32_t to) const {
-      const std::string_view between = parser_.text_.substr(from, to - from);
-      return between.find_first_of("\r\n") != std::string_view::npos;
-    }
-
     const BlockParser& parser_;
     std::uint32_t first_line_;
-    std::uint32_t cursor_ = UINT32_MAX;
+    std::uint32_t line_ = UINT32_MAX;  // the line of joined_ the cursor is on
+    std::uint32_t cursor_ = 0;
     std::uint32_t column_ = 0;
   };
+
+  // The line of joined_ (counted from 0) that holds offset `joined`.
+  std::uint32_t joined_line(std::size_t joined) const {
+    const auto after = std::upper_bound(line_offsets_.begin(), line_offsets_.end(), joined);
+    return static_cast<std::uint32_t>(after - line_offsets_.begin() - 1);
+  }
 
   // The text offset of offset `joined` in joined_, the lines from first_line joined by '\n' (a
   // joining '\n' is the start of its line's ending).
   std::uint32_t source_offset(std::uint32_t first_line, std::size_t joined) const {
-    const auto after = std::upper_bound(line_offsets_.begin(), line_offsets_.end(), joined);
-    const auto line = static_cast<std::uint32_t>(after - line_offsets_.begin() - 1);
+    const std::uint32_t line = joined_line(joined);
     const ContentLine& content = tree_.lines[first_line + line];
     const auto within = static_cast<std::uint32_t>(joined - line_offsets_[line]);
     return std::min(content.start + within, content.end);
