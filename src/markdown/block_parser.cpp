@@ -19,8 +19,10 @@
 // starts with is read by the scanners of block_starts.h.
 //
 // Positions are byte offsets. A byte order mark that starts the text is skipped (no node covers
-// it). A block's node is appended when the block opens, so nodes come out in pre-order, and
-// completed when it closes:
+// it), but the first line's columns count from the text's start, as the reference's do: the mark
+// is three columns wide, so a tab after it spans one ("\ufeff\ta" is a paragraph). A block's
+// node is appended when the block opens, so nodes come out in pre-order, and completed when it
+// closes:
 //   - containers and paragraphs end where the last line they hold ends (line ending excluded),
 //     blank lines that a list item continues over included;
 //   - indented code ends with its last line that is not blank or that still had four columns of
@@ -226,6 +228,7 @@ class BlockParser {
     // A byte order mark that starts the text is no content: no node covers it, and positions still
     // count its bytes.
     std::size_t start = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    line_start_column_ = static_cast<std::uint32_t>(start);
     const std::size_t size = text_.size();
     while (start < size) {
       std::size_t end = start;
@@ -245,7 +248,8 @@ class BlockParser {
 
   void process_line(std::uint32_t line_start, std::uint32_t line_end) {
     if (continue_blank_line(line_start, line_end)) return;
-    line_.start_line(line_start, line_end);
+    line_.start_line(line_start, line_end, line_start_column_);
+    line_start_column_ = 0;
     const Continuation continuation = match_open_blocks();
     const TipParagraph paragraph = read_tip_paragraph(continuation);
     const Openings openings = open_new_blocks(continuation, paragraph);
@@ -990,6 +994,8 @@ class BlockParser {
   // Blocks are closing because the current line opens a container: an open fence then keeps
   // the previous line's ending.
   bool closing_for_container_ = false;
+  // The column of the next line's first byte: 0, but 3 on a first line after a byte order mark.
+  std::uint32_t line_start_column_ = 0;
   // End of the last setext underline (see the lazy lines after one).
   std::uint32_t setext_underline_end_ = 0;
   ThematicBreakScanner thematic_breaks_;

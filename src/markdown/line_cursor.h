@@ -1,7 +1,8 @@
 // A cursor over one line of the text, which the block parser moves over container markers and
 // indentation, in bytes and in columns.
 //
-// Columns count from the line's start and advance with a tab to the next multiple of four. A tab
+// Columns count from the line's start (on the first line, from the text's start: see the block
+// parser on byte order marks) and advance with a tab to the next multiple of four. A tab
 // can be consumed in part (one column of it after '>', the first columns of it as a list item's
 // indentation): the byte position then stays on the tab, which is marked partly consumed, and
 // the column moves inside it.
@@ -32,11 +33,12 @@ class LineCursor {
  public:
   explicit LineCursor(std::string_view text) : text_(text) {}
 
-  // Puts the cursor at the start of the line text[start, end) (line ending excluded).
-  void start_line(std::uint32_t start, std::uint32_t end) {
+  // Puts the cursor at the start of the line text[start, end) (line ending excluded), at column
+  // `col` (0 but after a byte order mark; see the block parser).
+  void start_line(std::uint32_t start, std::uint32_t end, std::uint32_t col) {
     pos_ = line_start_ = start;
     line_end_ = end;
-    col_ = 0;
+    col_ = col;
     partial_tab_ = false;
   }
 

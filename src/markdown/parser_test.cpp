@@ -182,6 +182,11 @@ TEST(ToMdast, ReadingsOfTheReferenceWhereConstructsMix) {
         {NodeType::Paragraph, 18, 19}}},
       // An email autolink's local part takes no '!'.
       {"<a!b@c.d> <ab@c.d>", {{NodeType::Paragraph, 0, 18}, {NodeType::Link, 10, 18}}},
+      // A leading byte order mark is three columns wide on its line: a tab after it spans one
+      // column (no indented code), and one after "  >" is consumed in part by the quote.
+      {"\xEF\xBB\xBF\ta", {{NodeType::Paragraph, 3, 5}}},
+      {"\xEF\xBB\xBF  >\t>", {{NodeType::Blockquote, 3, 8}, {NodeType::Blockquote, 6, 8}}},
+      {"\xEF\xBB\xBF\n\t\ta", {{NodeType::Code, 4, 7}}},
   };
   for (const Case& c : cases) EXPECT_EQ(block_ranges(c.text), c.expected) << c.text;
 }
