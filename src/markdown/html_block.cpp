@@ -166,12 +166,11 @@ bool ends_tag_name(char c) {
 }
 
 // Whether `line` (from its '<') is a complete open or closing tag followed only by spaces and
-// tabs, and no open tag of a raw text element.
+// tabs. A raw text element's name followed by "/>" ("<pre/>") is such a tag, as the reference
+// reads it: only a space, a tab, '>' or the line's end after the name opens a raw text block.
 bool is_complete_tag_line(std::string_view line) {
   const std::optional<TagName> tag = read_tag_name(line);
   if (!tag || (tag->end < line.size() && !ends_tag_name(line[tag->end]))) return false;
-  const std::string_view name = line.substr(tag->start, tag->end - tag->start);
-  if (!tag->closing && is_one_of(name, kRawTextNames)) return false;
   return read_complete_tag(line, tag->end, tag->closing) == TagState::After;
 }
 

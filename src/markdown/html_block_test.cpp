@@ -21,6 +21,14 @@ TEST(HtmlBlock, KindsByOpener) {
       {"<span>", true, HtmlBlockKind::Complete},
       {"<span>", false, HtmlBlockKind::None},  // cannot interrupt a paragraph
       {"<span> x", true, HtmlBlockKind::None},
+      // A raw text element's name opens its raw block only before a space, a tab, '>' or the
+      // line's end; before "/>" it is a complete tag.
+      {"<pre/>", true, HtmlBlockKind::Complete},
+      {"<TEXTAREA/> \t", true, HtmlBlockKind::Complete},
+      {"<pre/>", false, HtmlBlockKind::None},
+      {"<pre />", false, HtmlBlockKind::Raw},
+      {"<pre/ >", true, HtmlBlockKind::None},
+      {"<pre/>x", true, HtmlBlockKind::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(html_block_start(c.line, c.may_be_complete), c.kind) << c.line;

@@ -187,6 +187,12 @@ TEST(ToMdast, ReadingsOfTheReferenceWhereConstructsMix) {
       {"\xEF\xBB\xBF\ta", {{NodeType::Paragraph, 3, 5}}},
       {"\xEF\xBB\xBF  >\t>", {{NodeType::Blockquote, 3, 8}, {NodeType::Blockquote, 6, 8}}},
       {"\xEF\xBB\xBF\n\t\ta", {{NodeType::Code, 4, 7}}},
+      // A raw text element's name closed by "/>" alone on its line is a complete tag: its block
+      // ends at a blank line and cannot interrupt a paragraph.
+      {"<SCRIPT/>  \nb\nc", {{NodeType::Html, 0, 15}}},
+      {"> a\n<pre/>",
+       {{NodeType::Blockquote, 0, 3}, {NodeType::Paragraph, 2, 3}, {NodeType::Html, 4, 10}}},
+      {"a\n<pre/>", {{NodeType::Paragraph, 0, 8}, {NodeType::Html, 2, 8}}},
   };
   for (const Case& c : cases) EXPECT_EQ(block_ranges(c.text), c.expected) << c.text;
 }
