@@ -25,6 +25,12 @@ Each output line is {"text": ...}. Kinds (default: a mix of all):
             punctuation and spaces): inline constructs across container lines
   mutate    (with --corpus) a corpus document's lines, some put inside containers or made lazy,
             then a few bytes replaced, inserted or removed with the syntax's own characters
+  bom       a leading byte order mark (U+FEFF) before a document of another kind, or before a
+            first line of container markers and a leaf start over every mix of spaces and tabs
+            (their columns count from the text's first byte), then a few more lines
+  html      tag forms at line starts: the names of each HTML block kind and other names, open,
+            self-closing (with and without a space or attributes) and closing, with trailing
+            whitespace and each line ending, inside containers, after paragraphs and lazy lines
 With --corpus FILE.jsonl (documents as {"text": ...}), the mix takes in mutate.
 The same SEED, COUNT and corpus give the same documents.
 """
@@ -386,12 +392,87 @@ class Gen:
                 text = text[:i] + text[i + self.r.randint(1, 3):]
         return text
 
-    def document(self, kind=None):
+    def whitespace(self, most=5):
+        return ''.join(self.pick(' \t') for _ in range(self.r.randint(0, most)))
+
+    BOM_MARKERS = ['>', '-', '*', '+', '1.', '1)', '10.', '01.', '0)', '123.']
+    BOM_LEAVES = ['a', '*', '-', '+', '>', '1.', '10. i', ')', '```', '~~~', '# h', '#', '---',
+                  '***', '===', '<div>', '<pre>', '<pre/>', '<!--', '[a]: b', '[a]', '\\a', '']
+
+    def bom_doc(self):
+        if self.chance(0.4):
+            return '\ufeff' + self.document(self.pick(self.base_kinds()))
+        first = self.whitespace()
+        for _ in range(self.r.randint(0, 3)):
+            first += self.pick(self.BOM_MARKERS) + self.whitespace()
+        first += self.pick(self.BOM_LEAVES)
+        if self.chance(0.3):
+            first += self.whitespace(2) + self.pick(self.BOM_LEAVES)
+        lines = [first]
+        for _ in range(self.r.randint(0, 3)):
+            if self.chance(0.5):
+                lines.append(self.whitespace() + self.pick(self.BOM_LEAVES))
+            else:
+                lines.append(self.pick(self.GRID_PREFIXES) + self.pick(self.GRID_BODIES))
+        return self.pick(['\ufeff', '\ufeff', '\ufeff', '\ufeff\ufeff']) + self.join(lines)
+
+    HTML_NAMES = {
+        'raw': ['pre', 'script', 'style', 'textarea', 'PRE', 'Script', 'sTyLe', 'TEXTAREA'],
+        'basic': ['div', 'p', 'table', 'hr', 'h1', 'ul', 'DIV', 'section', 'details', 'td',
+                  'summary', 'body', 'iframe', 'source'],
+        'other': ['a', 'b', 'x-y', 'span', 'custom', 'scripts', 'pres', 'textareas', 'prex',
+                  'divx', 'di', 'img', 'X1', 'em'],
+    }
+    HTML_SPECIAL = ['<!--', '<!-- c -->', '<!---->', '<!-->', '<!-', '<?', '<?x?>', '<!D', '<!x>',
+                    '<![CDATA[', '<![CDATA[x]]>', '<![CD', '<!', '</', '<', '<1a>', '<-a>']
+
+    def tag_form(self):
+        if self.chance(0.15):
+            return self.pick(self.HTML_SPECIAL)
+        name = self.pick(self.HTML_NAMES[self.pick(['raw', 'raw', 'basic', 'other'])])
+        attr = self.pick([' a', ' a=1', ' a="b"', " a='b'", '\ta', ' a=b/', ' 1=2', ''])
+        form = self.pick(['<N', '<N>', '<N/>', '<N />', '<NA>', '<NA/>', '<NA />', '<N/ >',
+                          '<N//>', '</N>', '</N >', '</N/>', '</NA>', '<N\t>', '<N/>x', '<N>x',
+                          '<NA', '</N', '<N/', '<N >'])
+        return form.replace('N', name).replace('A', attr)
+
+    def html_line(self):
+        k = self.r.randrange(10)
+        if k < 5:
+            return self.tag_form() + self.pick(['', '', ' ', '  ', '\t', ' \t', ' x'])
+        if k == 5:
+            return self.pick(HTML_CLOSERS + ['</pre> x', '</SCRIPT>', '</div>', '</x>'])
+        if k == 6:
+            return ''
+        if k == 7:
+            return self.pick(['    ', ' ', '   ', '\t']) + self.tag_form()
+        return self.text_line()
+
+    def html_doc(self):
+        lines = []
+        prefix = ''
+        for _ in range(self.r.randint(1, 6)):
+            r = self.r.random()
+            if r < 0.25:
+                prefix = self.pick(self.GRID_PREFIXES)
+            elif r < 0.35:
+                prefix = ''  # lazy after a container, or back at the top level
+            elif prefix.strip() and prefix.lstrip(' ')[0] != '>' and self.chance(0.6):
+                prefix = ' ' * len(prefix.expandtabs(4))
+            if self.chance(0.3):
+                lines.append(prefix + self.text_line())  # a paragraph the tag may interrupt
+            lines.append(prefix + self.html_line())
+        return self.join(lines)
+
+    def base_kinds(self):
         kinds = ['lines', 'lines', 'blocks', 'blocks', 'inline', 'limits', 'splice', 'splice',
-                 'grid', 'grid', 'igrid', 'igrid']
+                 'grid', 'grid', 'igrid', 'igrid', 'html', 'html']
         if self.corpus:
             kinds += ['mutate'] * 4
-        kind = kind or self.pick(kinds)
+        return kinds
+
+    def document(self, kind=None):
+        kind = kind or self.pick(self.base_kinds() + ['bom', 'bom'])
         return getattr(self, kind + '_doc')()
 
 
