@@ -32,7 +32,8 @@ import json, pathlib, sys
 src, dst = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
 n = 0
 for f in sorted(src.glob("*.jsonl")):
-    for line in f.read_text(encoding="utf-8").splitlines():
+    # One document a line, split at "\n" only: a text may hold U+0085 or U+2028 unescaped.
+    for line in f.read_text(encoding="utf-8").rstrip("\n").split("\n"):
         text = json.loads(line)["text"].encode("utf-8")[:4096]
         (dst / f"seed-{n}").write_bytes(text.decode("utf-8", "ignore").encode("utf-8"))
         n += 1

@@ -164,7 +164,9 @@ def main():
     # Markdown documents: one hash per document.
     docs = []
     for path in sorted((ROOT / "tests" / "data" / "markdown").glob("*.jsonl")):
-        for line_index, line in enumerate(path.read_text(encoding="utf-8").splitlines()):
+        # Split at "\n" only: a text may hold U+0085 or U+2028 unescaped.
+        lines = path.read_text(encoding="utf-8").rstrip("\n").split("\n")
+        for line_index, line in enumerate(lines):
             text = json.loads(line)["text"]
             try:
                 text.encode("utf-8")
