@@ -225,8 +225,8 @@ class BlockParser {
   }
 
   BlockTree run() {
-    // A byte order mark that starts the text is no content: no node covers it, and positions still
-    // count its bytes.
+    // A byte order mark that starts the text is no content: no node covers it, and positions and
+    // the first line's columns still count its bytes.
     std::size_t start = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     line_start_column_ = static_cast<std::uint32_t>(start);
     const std::size_t size = text_.size();
@@ -234,6 +234,7 @@ class BlockParser {
       std::size_t end = start;
       while (end < size && text_[end] != '\n' && text_[end] != '\r') ++end;
       process_line(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
+      line_start_column_ = 0;
       last_line_end_ = static_cast<std::uint32_t>(end);
       if (end < size && text_[end] == '\r' && end + 1 < size && text_[end + 1] == '\n') ++end;
       start = end + 1;
@@ -249,7 +250,6 @@ class BlockParser {
   void process_line(std::uint32_t line_start, std::uint32_t line_end) {
     if (continue_blank_line(line_start, line_end)) return;
     line_.start_line(line_start, line_end, line_start_column_);
-    line_start_column_ = 0;
     const Continuation continuation = match_open_blocks();
     const TipParagraph paragraph = read_tip_paragraph(continuation);
     const Openings openings = open_new_blocks(continuation, paragraph);
@@ -994,7 +994,8 @@ class BlockParser {
   // Blocks are closing because the current line opens a container: an open fence then keeps
   // the previous line's ending.
   bool closing_for_container_ = false;
-  // The column of the next line's first byte: 0, but 3 on a first line after a byte order mark.
+  // The column of the current line's first byte: 0, but 3 on a first line after a byte order
+  // mark.
   std::uint32_t line_start_column_ = 0;
   // End of the last setext underline (see the lazy lines after one).
   std::uint32_t setext_underline_end_ = 0;
