@@ -228,13 +228,14 @@ class BlockParser {
     // A byte order mark that starts the text is no content: no node covers it, and positions and
     // the first line's columns still count its bytes.
     std::size_t start = text_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    line_start_column_ = static_cast<std::uint32_t>(start);
+    std::uint32_t start_column = static_cast<std::uint32_t>(start);
     const std::size_t size = text_.size();
     while (start < size) {
       std::size_t end = start;
       while (end < size && text_[end] != '\n' && text_[end] != '\r') ++end;
-      process_line(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
-      line_start_column_ = 0;
+      process_line(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
+                   start_column);
+      start_column = 0;
       last_line_end_ = static_cast<std::uint32_t>(end);
       if (end < size && text_[end] == '\r' && end + 1 < size && text_[end + 1] == '\n') ++end;
       start = end + 1;
@@ -247,9 +248,10 @@ class BlockParser {
  private:
   // ---- One line ----
 
-  void process_line(std::uint32_t line_start, std::uint32_t line_end) {
+  // The line text[line_start, line_end), whose first byte is at column start_column.
+  void process_line(std::uint32_t line_start, std::uint32_t line_end, std::uint32_t start_column) {
     if (continue_blank_line(line_start, line_end)) return;
-    line_.start_line(line_start, line_end, line_start_column_);
+    line_.start_line(line_start, line_end, start_column);
     const Continuation continuation = match_open_blocks();
     const TipParagraph paragraph = read_tip_paragraph(continuation);
     const Openings openings = open_new_blocks(continuation, paragraph);
@@ -994,9 +996,6 @@ class BlockParser {
   // Blocks are closing because the current line opens a container: an open fence then keeps
   // the previous line's ending.
   bool closing_for_container_ = false;
-  // The column of the current line's first byte: 0, but 3 on a first line after a byte order
-  // mark.
-  std::uint32_t line_start_column_ = 0;
   // End of the last setext underline (see the lazy lines after one).
   std::uint32_t setext_underline_end_ = 0;
   ThematicBreakScanner thematic_breaks_;
